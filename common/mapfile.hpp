@@ -1,0 +1,62 @@
+// What the programs know of a WarCraft II map file: the description and terrain at
+// fixed offsets, the size class from the directory size, the square-code grid start,
+// and the display names of terrains and sizes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/dosdir.hpp"
+#include "shortstring.hpp"
+
+using TerrainCode = std::uint8_t;
+using SizeClass = std::uint8_t;
+
+// The "no class" mark of an entry whose size lies in no band.
+inline constexpr SizeClass NoSizeClass = 0xFF;
+
+inline constexpr int DescriptionOffset = 42;
+inline constexpr int DescriptionLength = 31;
+inline constexpr int TerrainOffset = 106;
+
+using MapDescription = ShortString<31>;
+
+// Terrain names, 10 characters each; a code above 3 shows as UnknownTerrainName.
+extern const std::array<ShortString<20>, 4> TerrainNames;
+inline constexpr std::string_view UnknownTerrainName = "Unknown   ";
+std::string_view terrainName(TerrainCode code);
+
+// The manager's size names, 8 characters each; "??      " for no class.
+extern const std::array<ShortString<20>, 4> SizeNames;
+inline constexpr std::string_view UnknownSizeName = "??      ";
+std::string_view sizeName(SizeClass sizeClass);
+
+// The lister's size words, and " ??" for no class.
+extern const std::array<std::string_view, 4> SizeWords;
+inline constexpr std::string_view UnknownSizeWord = " ??";
+std::string_view sizeWord(SizeClass sizeClass);
+
+// The size class 0..3 of a directory-entry size, or none.
+std::optional<SizeClass> classifyMapSize(std::int32_t size);
+
+struct MapInfo {
+    MapDescription description;
+    TerrainCode terrain = 0;
+};
+
+// Reads the description and terrain of a map file of the current directory: open,
+// seek 42, read 31, seek 106, read 1, close, every step under the I/O check.
+MapInfo readMapInfo(std::string_view fileName);
+
+struct GridStart {
+    int side;    // N: the grid is N rows of N little-endian 16-bit square codes
+    int offset;  // byte offset of the first row
+};
+GridStart mapGridStart(SizeClass sizeClass);
+
+// The directory search for map files ("*.PUD", every attribute), which passes over
+// directories whose names match: they are not map files.
+int findFirstMap(platform::DirSearch& search, platform::SearchRec& rec);
+int findNextMap(platform::DirSearch& search, platform::SearchRec& rec);

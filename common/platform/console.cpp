@@ -1,0 +1,144 @@
+#include "platform/console.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/keyboard.hpp"
+
+namespace platform {
+
+Console& console() {
+    static Console instance;
+    return instance;
+}
+
+void Console::reset() {
+    for (int i = 0; i < TextBytes; i += 2) {
+        text_[i] = ' ';
+        text_[i + 1] = 0x07;
+    }
+    frame_.fill(0);
+    col_ = row_ = 1;
+    attr_ = normalAttr_ = 0x07;
+    directVideo_ = true;
+    mode_ = TextMode;
+}
+
+void Console::write(std::string_view bytes) {
+    checkBreak();
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        switch (b) {
+            case 7:
+                if (stream_) stream_->bell();
+                break;
+            case 8:
+                if (col_ > 1) moveTo(col_ - 1, row_, false);
+                break;
+            case 10: lineFeed(); break;
+            case 13: moveTo(1, row_, false); break;
+            default: put(b); break;
+        }
+    }
+}
+
+void Console::writeLine(std::string_view bytes) {
+    write(bytes);
+    write("\r\n");
+}
+
+void Console::writeInt(long long value, int width) {
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+    write(digits);
+}
+
+void Console::put(std::uint8_t ch) {
+    if (mode_ == TextMode) {
+        const int at = cellOffset(col_, row_);
+        text_[at] = ch;
+        text_[at + 1] = attr_;
+    }
+    // In mode 13h the video BIOS draws the glyph into the frame; that drawing
+    // belongs to the VGA model and is added with it.
+    if (stream_) stream_->glyph(ch, attr_);
+    if (col_ < Columns) {
+        ++col_;  // a glyph moves the cursor right; the stream follows on its own
+    } else {
+        const int fromRow = row_;
+        col_ = 1;
+        bool scrolled = false;
+        if (row_ < Rows) {
+            ++row_;
+        } else {
+            scrollUp();
+            scrolled = true;
+        }
+        if (stream_) stream_->moved(Columns + 1, fromRow, col_, row_, scrolled);
+    }
+}
+
+void Console::lineFeed() {
+    if (row_ < Rows) {
+        moveTo(col_, row_ + 1, false);
+    } else {
+        scrollUp();
+        moveTo(col_, row_, true);
+    }
+}
+
+void Console::moveTo(int col, int row, bool scrolled) {
+    const int fromCol = col_;
+    const int fromRow = row_;
+    col_ = col;
+    row_ = row;
+    if (stream_) stream_->moved(fromCol, fromRow, col, row, scrolled);
+}
+
+void Console::scrollUp() {
+    std::copy(text_.begin() + 160, text_.end(), text_.begin());
+    for (int i = TextBytes - 160; i < TextBytes; i += 2) {
+        text_[i] = ' ';
+        text_[i + 1] = attr_;
+    }
+}
+
+void Console::gotoXY(int col, int row) {
+    if (col < 1 || col > Columns || row < 1 || row > Rows) return;
+    moveTo(col, row, false);
+}
+
+void Console::clearToEndOfLine() {
+    for (int c = col_; c <= Columns; ++c) {
+        pokeChar(c, row_, ' ');
+        pokeAttr(c, row_, attr_);
+    }
+    if (stream_) stream_->clearedToEndOfLine();
+}
+
+void Console::clearScreen() {
+    for (int i = 0; i < TextBytes; i += 2) {
+        text_[i] = ' ';
+        text_[i + 1] = attr_;
+    }
+    col_ = row_ = 1;
+    if (stream_) stream_->clearedScreen();
+}
+
+void Console::setVideoMode(int mode) {
+    mode_ = mode;
+    if (mode == GraphicsMode) {
+        frame_.fill(0);
+    } else {
+        attr_ = normalAttr_;
+        directVideo_ = true;
+        for (int i = 0; i < TextBytes; i += 2) {
+            text_[i] = ' ';
+            text_[i + 1] = attr_;
+        }
+    }
+    col_ = row_ = 1;
+    if (stream_) stream_->videoModeSet(mode);
+}
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+// The PC text console: 80 x 25 cells laid out like text video memory, a cursor, the
+// current and normal attributes, and text output with the PC's control-byte rules.
+// Presentations only show this model; tests look at it directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr int Columns = 80;
+inline constexpr int Rows = 25;
+inline constexpr int TextBytes = Columns * Rows * 2;
+inline constexpr int FrameWidth = 320;
+inline constexpr int FrameHeight = 200;
+inline constexpr int FrameBytes = FrameWidth * FrameHeight;
+
+inline constexpr int TextMode = 3;
+inline constexpr int GraphicsMode = 0x13;
+
+using TextMemory = std::array<std::uint8_t, TextBytes>;
+
+// Byte offset of cell (column, row), both 1-based.
+constexpr int cellOffset(int col, int row) { return 160 * (row - 1) + 2 * (col - 1); }
+
+// What a line-oriented presentation needs to follow the text stream: every change the
+// text output and cursor operations make, in order. Direct memory writes are not
+// reported; a full-screen presentation diffs the cells instead.
+class ConsoleStream {
+public:
+    virtual ~ConsoleStream() = default;
+    virtual void glyph(std::uint8_t ch, std::uint8_t attr) = 0;  // shown at the cursor, which then moves right
+    virtual void bell() = 0;
+    // The cursor went from (fromCol, fromRow) to (toCol, toRow); `scrolled` when the
+    // move pushed the screen up one row (the row stays 25).
+    virtual void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) = 0;
+    virtual void clearedToEndOfLine() = 0;
+    virtual void clearedScreen() = 0;
+    // A video mode was set (the screen is cleared as part of it).
+    virtual void videoModeSet(int mode) = 0;
+};
+
+class Console {
+public:
+    Console() { reset(); }
+
+    // Blank screen (spaces in 07h), cursor (1, 1), attributes 07h, text mode 3.
+    void reset();
+
+    // Text output at the cursor in the current attribute.
+    void write(std::string_view bytes);
+    void write(char c) { write(std::string_view(&c, 1)); }
+    void writeLine(std::string_view bytes = {});  // then CR LF
+    // A decimal integer right-aligned in a field (width 0: just the digits).
+    void writeInt(long long value, int width = 0);
+
+    void gotoXY(int col, int row);  // ignored outside the screen
+    int whereX() const { return col_; }
+    int whereY() const { return row_; }
+    void clearToEndOfLine();
+    void clearScreen();
+
+    // Mode 3 clears the screen, homes the cursor, restores the normal attribute and
+    // switches direct writing on; mode 13h clears the frame.
+    void setVideoMode(int mode);
+    int videoMode() const { return mode_; }
+
+    std::uint8_t textAttr() const { return attr_; }
+    std::uint8_t normalAttr() const { return normalAttr_; }
+    void setTextAttr(std::uint8_t attr) { attr_ = attr; }
+    void textColor(int foreground) { attr_ = static_cast<std::uint8_t>((attr_ & 0xF0) | (foreground & 0x0F)); }
+    void textBackground(int background) { attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((background & 7) << 4)); }
+    void setDirectVideo(bool on) { directVideo_ = on; }
+    bool directVideo() const { return directVideo_; }
+
+    // Text video memory, for whole-screen copies and direct cell writes.
+    TextMemory& memory() { return text_; }
+    const TextMemory& memory() const { return text_; }
+    void copyIn(const TextMemory& image) { text_ = image; }
+    std::uint8_t charAt(int col, int row) const { return text_[cellOffset(col, row)]; }
+    std::uint8_t attrAt(int col, int row) const { return text_[cellOffset(col, row) + 1]; }
+    void pokeChar(int col, int row, std::uint8_t ch) { text_[cellOffset(col, row)] = ch; }
+    void pokeAttr(int col, int row, std::uint8_t attr) { text_[cellOffset(col, row) + 1] = attr; }
+
+    // Mode 13h frame of palette indices, pixel (x, y) at 320 y + x.
+    std::array<std::uint8_t, FrameBytes>& frame() { return frame_; }
+    const std::array<std::uint8_t, FrameBytes>& frame() const { return frame_; }
+
+    void setStream(ConsoleStream* stream) { stream_ = stream; }
+
+private:
+    void put(std::uint8_t ch);
+    void moveTo(int col, int row, bool scrolled);
+    void lineFeed();
+    void scrollUp();
+
+    TextMemory text_{};
+    std::array<std::uint8_t, FrameBytes> frame_{};
+    int col_ = 1;
+    int row_ = 1;
+    std::uint8_t attr_ = 0x07;
+    std::uint8_t normalAttr_ = 0x07;
+    bool directVideo_ = true;
+    int mode_ = TextMode;
+    ConsoleStream* stream_ = nullptr;
+};
+
+// The one console of the program.
+Console& console();
+
+}  // namespace platform

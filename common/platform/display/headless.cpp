@@ -1,0 +1,74 @@
+#include "platform/display/headless.hpp"
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/console.hpp"
+#include "platform/cp437.hpp"
+#include "platform/keyboard.hpp"
+
+namespace platform {
+
+HeadlessDisplay::HeadlessDisplay(std::vector<KeyGroup> script, std::optional<std::filesystem::path> snapshots)
+    : script_(std::move(script)), snapshots_(std::move(snapshots)) {}
+
+void HeadlessDisplay::keyRead() {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d", sequence_ + 1);
+    snapshot(name);
+}
+
+void HeadlessDisplay::deliverNextGroup() {
+    if (next_ >= script_.size()) {
+        requestBreak();  // the script is used up
+        return;
+    }
+    for (const ScriptKey& key : script_[next_]) {
+        if (key.ctrlBreak) requestBreak();
+        for (const std::uint8_t code : key.codes) keyboard().push(code);
+    }
+    ++next_;
+}
+
+void HeadlessDisplay::waitForKey() { deliverNextGroup(); }
+
+void HeadlessDisplay::pollKeys() { deliverNextGroup(); }
+
+void HeadlessDisplay::delay(int milliseconds) {
+    if (milliseconds > 0) delayed_ += milliseconds;
+    keyRead();
+}
+
+void HeadlessDisplay::waitRetrace() { ++retraces_; }
+
+void HeadlessDisplay::finish(const ProgramEnd&) { snapshot("final"); }
+
+std::string screenText(const std::uint8_t* textMemory) {
+    std::string out;
+    out.reserve(Rows * (Columns * 3 + 1));
+    for (int row = 1; row <= Rows; ++row) {
+        for (int col = 1; col <= Columns; ++col) out += cp437ToUtf8(textMemory[cellOffset(col, row)]);
+        out += '\n';
+    }
+    return out;
+}
+
+void HeadlessDisplay::snapshot(const std::string& name) {
+    if (name != "final") ++sequence_;
+    if (!snapshots_) return;
+    const Console& con = console();
+    const auto base = *snapshots_ / name;
+    auto writeFile = [](const std::filesystem::path& path, const void* data, std::size_t size) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    };
+    if (con.videoMode() == GraphicsMode) {
+        writeFile(base.string() + ".frame", con.frame().data(), con.frame().size());
+        return;
+    }
+    writeFile(base.string() + ".scr", con.memory().data(), con.memory().size());
+    const std::string text = screenText(con.memory().data());
+    writeFile(base.string() + ".txt", text.data(), text.size());
+}
+
+}  // namespace platform

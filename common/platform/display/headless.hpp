@@ -1,0 +1,48 @@
+// The headless presentation: keys from a script, snapshots of the model written to a
+// directory at every key read and pause and once at the end. Delays are counted, not
+// waited for.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display/display.hpp"
+#include "platform/display/keyscript.hpp"
+
+namespace platform {
+
+class HeadlessDisplay : public Display {
+public:
+    // An absent snapshot directory means no snapshots.
+    HeadlessDisplay(std::vector<KeyGroup> script, std::optional<std::filesystem::path> snapshots);
+
+    void keyRead() override;
+    void waitForKey() override;
+    void pollKeys() override;
+    void delay(int milliseconds) override;
+    void waitRetrace() override;
+    void finish(const ProgramEnd& end) override;
+
+    long long delayedMilliseconds() const { return delayed_; }
+    long long retraces() const { return retraces_; }
+    int snapshotsWritten() const { return sequence_; }
+
+private:
+    void snapshot(const std::string& name);
+    void deliverNextGroup();
+
+    std::vector<KeyGroup> script_;
+    std::size_t next_ = 0;
+    std::optional<std::filesystem::path> snapshots_;
+    int sequence_ = 0;
+    long long delayed_ = 0;
+    long long retraces_ = 0;
+};
+
+// The text snapshot of a screen: 25 lines of 80 glyphs in UTF-8, each ended by LF.
+std::string screenText(const std::uint8_t* textMemory);
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// The console's text stream written into the user's terminal at its cursor, the way a
+// command-line program writes: glyphs as UTF-8, cursor moves as relative movements,
+// so that what is already on the terminal stays and the terminal scrolls as the
+// console does. The terminal must have output processing off (LF only moves down).
+#pragma once
+
+#include <string>
+
+#include "platform/console.hpp"
+
+namespace platform {
+
+class LineWriter : public ConsoleStream {
+public:
+    explicit LineWriter(std::string& out) : out_(out) {}
+
+    void glyph(std::uint8_t ch, std::uint8_t attr) override;
+    void bell() override;
+    void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) override;
+    void clearedToEndOfLine() override;
+    void clearedScreen() override;
+    void videoModeSet(int) override {}
+
+private:
+    std::string& out_;
+};
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// The plain presentation, for a program whose output is not a terminal: console text
+// goes to standard error as UTF-8, with no escape sequences; there are no keys, so a
+// key read acts as Ctrl-Break.
+#pragma once
+
+#include <memory>
+
+#include "platform/display/display.hpp"
+
+namespace platform {
+
+std::unique_ptr<Display> makePlainDisplay();
+
+}  // namespace platform

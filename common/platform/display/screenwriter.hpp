@@ -1,0 +1,50 @@
+// The full-screen picture of the text console on a terminal: the 80 x 25 cells drawn
+// at the top left, and on each update only the cells that differ from what the
+// terminal already shows.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/console.hpp"
+#include "platform/display/palette.hpp"
+
+namespace platform {
+
+struct CursorPlace {
+    int col = 1;
+    int row = 1;
+    bool visible = true;
+};
+
+class ScreenWriter {
+public:
+    explicit ScreenWriter(ColourDepth depth);
+
+    // What the terminal shows is unknown (just entered, resized, handed back, cleared):
+    // the next update draws every cell and sets the colours afresh.
+    void invalidate();
+
+    // Appends to `out` the bytes that make the terminal show `screen` with the cursor at
+    // `cursor`. Nothing when the terminal shows it already.
+    void update(const TextMemory& screen, CursorPlace cursor, std::string& out);
+
+private:
+    void moveTo(int col, int row, const TextMemory& screen, std::string& out);
+    void putCell(int col, int row, const TextMemory& screen, std::string& out);
+    void setAttribute(std::uint8_t attr, std::string& out);
+
+    std::array<std::string, 16> foreground_;
+    std::array<std::string, 16> background_;
+    TextMemory shown_{};
+    bool valid_ = false;
+    int attr_ = -1;     // the terminal's colours as a PC attribute; -1 unknown
+    int col_ = 0;       // the terminal's cursor; 0 unknown, column 81 a pending wrap
+    int row_ = 0;
+    int cursorShown_ = -1;  // -1 unknown
+};
+
+// Bytes that clear the terminal and show, centred, why the screen cannot be drawn.
+std::string tooSmallNotice(int width, int height);
+
+}  // namespace platform

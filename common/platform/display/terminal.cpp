@@ -1,0 +1,357 @@
+#include "platform/display/terminal.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/cp437.hpp"
+#include "platform/display/handover.hpp"
+#include "platform/display/keydecoder.hpp"
+#include "platform/display/linewriter.hpp"
+#include "platform/display/palette.hpp"
+#include "platform/display/screenwriter.hpp"
+#include "platform/display/termstate.hpp"
+#include "platform/keyboard.hpp"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto RetracePeriod = std::chrono::nanoseconds(1'000'000'000 / 70);
+// Line-mode text is also written out at line ends this often, so progress shows.
+constexpr auto LineFlushInterval = std::chrono::milliseconds(50);
+constexpr std::size_t LineFlushSize = 4096;
+
+// Alternate screen (the cursor saved with it), default colours, cleared.
+constexpr const char* EnterFullScreen = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+// Colours reset, cursor visible, normal screen with the cursor where it was.
+constexpr const char* LeaveFullScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+struct WindowSize {
+    int cols = Columns;
+    int rows = Rows;
+};
+
+WindowSize windowSize() {
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return {};
+    return {ws.ws_col, ws.ws_row};
+}
+
+// The time a lone Esc waits for the rest of a sequence; ESCDELAY (milliseconds) sets it.
+int escDelayMilliseconds() {
+    constexpr int Default = 25;
+    const char* text = std::getenv("ESCDELAY");
+    if (!text || !*text) return Default;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 0 || value > 10'000) return Default;
+    return static_cast<int>(value);
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+void writeAll(const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&out, 1, 100);
+            continue;
+        }
+        if (n <= 0) return;  // the terminal is gone: nothing left to show it on
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// What mode 13h shows until the graphics presentation exists: nothing.
+const TextMemory& blankScreen() {
+    static const TextMemory blank = [] {
+        TextMemory m{};
+        for (int i = 0; i < TextBytes; i += 2) m[i] = ' ';
+        return m;
+    }();
+    return blank;
+}
+
+class TerminalDisplay final : public Display, private ConsoleStream {
+public:
+    TerminalDisplay()
+        : lines_(out_),
+          writer_(colourDepthFor(std::getenv("TERM"), std::getenv("COLORTERM"))),
+          escDelay_(std::chrono::milliseconds(escDelayMilliseconds())) {}
+    ~TerminalDisplay() override {
+        if (started_) finish(ProgramEnd{});
+    }
+
+    void start() override;
+    void waitForKey() override;
+    void pollKeys() override;
+    void delay(int milliseconds) override;
+    void waitRetrace() override;
+    void finish(const ProgramEnd& end) override;
+
+    void suspend();
+    void resume();
+
+private:
+    // The console's text stream: written at the cursor in line mode; in full screen the
+    // cells are diffed instead and only the bell is passed on.
+    void glyph(std::uint8_t ch, std::uint8_t attr) override {
+        if (!fullScreen_) lines_.glyph(ch, attr);
+    }
+    void bell() override { out_ += '\a'; }
+    void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) override {
+        if (fullScreen_) return;
+        lines_.moved(fromCol, fromRow, toCol, toRow, scrolled);
+        if (toRow != fromRow || scrolled) flushIfDue();
+    }
+    void clearedToEndOfLine() override {
+        if (!fullScreen_) lines_.clearedToEndOfLine();
+    }
+    void clearedScreen() override {
+        if (!fullScreen_) lines_.clearedScreen();
+    }
+    void videoModeSet(int) override {
+        if (!fullScreen_) enterFullScreen();
+    }
+
+    void enterFullScreen();
+    void present();
+    void presentAtMostOncePerRetrace();
+    void flush();
+    void flushIfDue();
+    void waitForInput(std::optional<Clock::time_point> deadline);
+    void readTerminal();
+    void deliverKeys();
+
+    std::string out_;  // bytes for the terminal, written in one go
+    LineWriter lines_;
+    ScreenWriter writer_;
+    KeyDecoder decoder_;
+    std::vector<DecodedKey> keys_;
+    Clock::duration escDelay_;
+    Clock::time_point escDeadline_{};
+    Clock::time_point epoch_{};
+    Clock::time_point lastPresent_{};
+    Clock::time_point lastFlush_{};
+    WindowSize size_{};
+    bool started_ = false;
+    bool fullScreen_ = false;
+    bool suspended_ = false;
+    bool inputClosed_ = false;
+    bool redrawPending_ = false;
+    bool sizeKnown_ = false;
+    bool noticeShown_ = false;
+};
+
+TerminalDisplay* active = nullptr;
+
+void TerminalDisplay::start() {
+    takeTerminal();
+    started_ = true;
+    active = this;
+    epoch_ = lastFlush_ = Clock::now();
+    console().setStream(this);
+}
+
+void TerminalDisplay::enterFullScreen() {
+    flush();
+    writeAll(EnterFullScreen);
+    setScreenModeBytes(EnterFullScreen, LeaveFullScreen);
+    fullScreen_ = true;
+    sizeKnown_ = false;
+}
+
+void TerminalDisplay::flush() {
+    if (out_.empty()) return;
+    writeAll(out_);
+    out_.clear();
+    lastFlush_ = Clock::now();
+}
+
+void TerminalDisplay::flushIfDue() {
+    if (out_.size() >= LineFlushSize || Clock::now() - lastFlush_ >= LineFlushInterval) flush();
+}
+
+void TerminalDisplay::present() {
+    lastPresent_ = Clock::now();
+    if (suspended_) return;
+    if (!fullScreen_) {
+        redrawPending_ = false;
+        flush();
+        return;
+    }
+    if (redrawPending_ || !sizeKnown_) {
+        // Resized or continued: the terminal's picture is unknown, everything is drawn.
+        redrawPending_ = false;
+        sizeKnown_ = true;
+        size_ = windowSize();
+        noticeShown_ = false;
+        out_ += "\x1b[0m\x1b[2J";
+        writer_.invalidate();
+    }
+    if (size_.cols < Columns || size_.rows < Rows) {
+        if (!noticeShown_) out_ += tooSmallNotice(size_.cols, size_.rows);
+        noticeShown_ = true;
+        writer_.invalidate();
+    } else if (console().videoMode() == TextMode) {
+        writer_.update(console().memory(), {console().whereX(), console().whereY(), true}, out_);
+    } else {
+        writer_.update(blankScreen(), {1, 1, false}, out_);
+    }
+    flush();
+}
+
+void TerminalDisplay::presentAtMostOncePerRetrace() {
+    if (redrawPending_ || Clock::now() - lastPresent_ >= RetracePeriod) present();
+}
+
+void TerminalDisplay::deliverKeys() {
+    for (const DecodedKey& key : keys_) {
+        switch (key.kind) {
+            case DecodedKey::Kind::Plain: keyboard().push(key.code); break;
+            case DecodedKey::Kind::Extended: keyboard().pushExtended(key.code); break;
+            case DecodedKey::Kind::CtrlBreak: requestBreak(); break;
+        }
+    }
+    keys_.clear();
+}
+
+void TerminalDisplay::readTerminal() {
+    char buffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
+        if (decoder_.pending()) escDeadline_ = Clock::now() + escDelay_;
+        deliverKeys();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal hung up: no key will ever come, so the program ends as on Ctrl-Break.
+        inputClosed_ = true;
+        requestBreak();
+    }
+}
+
+// Waits until input or a signal arrives, or the deadline (none: no limit) passes, and
+// queues the keys that came. An Esc that may begin a sequence becomes the Esc key when
+// nothing follows it within the Esc delay.
+void TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline) {
+    if (decoder_.pending() && (!deadline || escDeadline_ < *deadline)) deadline = escDeadline_;
+    pollfd fds[2] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, deadline ? millisecondsUntil(*deadline) : -1);
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+        if (takeSignalEvents().redraw) redrawPending_ = true;
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readTerminal();
+    if (decoder_.pending() && Clock::now() >= escDeadline_) {
+        decoder_.timeout(keys_);
+        deliverKeys();
+    }
+}
+
+void TerminalDisplay::waitForKey() {
+    present();
+    while (!keyboard().hasKey() && !breakRequested()) {
+        waitForInput(std::nullopt);
+        if (redrawPending_) present();
+    }
+}
+
+void TerminalDisplay::pollKeys() {
+    presentAtMostOncePerRetrace();
+    waitForInput(Clock::now());
+}
+
+void TerminalDisplay::delay(int milliseconds) {
+    present();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    // Keys typed meanwhile are queued, as the PC's keyboard buffer keeps them; a
+    // Ctrl-Break ends the wait early, since the program acts on it next anyway.
+    while (Clock::now() < deadline && !breakRequested()) {
+        waitForInput(deadline);
+        if (redrawPending_) present();
+    }
+}
+
+void TerminalDisplay::waitRetrace() {
+    const auto sinceStart = Clock::now() - epoch_;
+    const auto next = epoch_ + (sinceStart / RetracePeriod + 1) * RetracePeriod;
+    while (Clock::now() < next && !breakRequested()) waitForInput(next);
+    presentAtMostOncePerRetrace();
+}
+
+void TerminalDisplay::finish(const ProgramEnd& end) {
+    if (!started_) return;
+    if (fullScreen_ && !suspended_) {
+        // The program's last words were written into the full screen, which is about to
+        // go: they are written again on the normal screen, where they stay.
+        std::string bytes = LeaveFullScreen;
+        for (const char c : end.finalMessage) bytes += cp437ToUtf8(static_cast<std::uint8_t>(c));
+        if (!end.finalMessage.empty()) bytes += "\r\n";
+        writeAll(bytes);
+        setScreenModeBytes("", "");
+    } else if (!suspended_) {
+        flush();
+    }
+    out_.clear();
+    releaseTerminal();
+    console().setStream(nullptr);
+    started_ = false;
+    if (active == this) active = nullptr;
+}
+
+void TerminalDisplay::suspend() {
+    if (!started_ || suspended_) return;
+    if (fullScreen_) {
+        out_.clear();
+        writeAll(LeaveFullScreen);
+        setScreenModeBytes("", "");
+    } else {
+        flush();
+    }
+    lendTerminalSettings();
+    suspended_ = true;
+}
+
+void TerminalDisplay::resume() {
+    if (!suspended_) return;
+    reclaimTerminalSettings();
+    suspended_ = false;
+    if (!fullScreen_) return;
+    writeAll(EnterFullScreen);
+    setScreenModeBytes(EnterFullScreen, LeaveFullScreen);
+    redrawPending_ = true;
+    present();
+}
+
+}  // namespace
+
+std::unique_ptr<Display> makeTerminalDisplay() { return std::make_unique<TerminalDisplay>(); }
+
+void suspendTerminal() {
+    if (active) active->suspend();
+}
+
+void resumeTerminal() {
+    if (active) active->resume();
+}
+
+}  // namespace platform

@@ -1,0 +1,218 @@
+#include "platform/display/termstate.hpp"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/keyboard.hpp"
+
+namespace platform {
+
+namespace {
+
+termios savedSettings{};
+std::atomic<bool> taken{false};
+std::atomic<bool> lent{false};
+std::atomic<const char*> enterBytes{""};
+std::atomic<const char*> leaveBytes{""};
+volatile std::sig_atomic_t redrawPending = 0;
+volatile std::sig_atomic_t stoppedBySignal = 0;
+int wakePipe[2] = {-1, -1};
+
+constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+constexpr int EventSignals[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
+
+struct SavedAction {
+    int signal;
+    struct sigaction action;
+};
+SavedAction previous[sizeof FatalSignals / sizeof FatalSignals[0] + sizeof EventSignals / sizeof EventSignals[0]];
+int previousCount = 0;
+
+void writeAll(const char* bytes) {
+    std::size_t left = std::strlen(bytes);
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void wake() {
+    if (wakePipe[1] < 0) return;
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &byte, 1);
+    errno = saved;
+}
+
+termios rawSettings() {
+    termios raw = savedSettings;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    raw.c_lflag |= ISIG;  // Ctrl-C interrupts even while the program is busy
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // As on the PC, Ctrl-\ and Ctrl-Z are keys (28, 26), not signals.
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    return raw;
+}
+
+// Async-signal-safe: only write() and tcsetattr().
+void restoreForSignal() {
+    if (!taken.load() || lent.load()) return;
+    writeAll(leaveBytes.load());
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+const struct sigaction* previousAction(int sig) {
+    for (int i = 0; i < previousCount; ++i)
+        if (previous[i].signal == sig) return &previous[i].action;
+    return nullptr;
+}
+
+void onFatalSignal(int sig) {
+    restoreForSignal();
+    taken.store(false);
+    // Then whatever would have happened without us (the default action, or the handler
+    // that was there before: a sanitizer's report, for instance).
+    if (const struct sigaction* before = previousAction(sig)) ::sigaction(sig, before, nullptr);
+    else ::signal(sig, SIG_DFL);
+    ::raise(sig);  // delivered as soon as this handler returns
+}
+
+void onEventSignal(int sig) {
+    switch (sig) {
+        case SIGINT: requestBreak(); break;
+        case SIGWINCH: redrawPending = 1; break;
+        case SIGTSTP: {
+            // Stopped from outside (Ctrl-Z is a key): the terminal is the shell's meanwhile.
+            const int saved = errno;
+            restoreForSignal();
+            stoppedBySignal = 1;
+            ::kill(::getpid(), SIGSTOP);
+            errno = saved;
+            break;
+        }
+        case SIGCONT:
+            if (taken.load() && !lent.load()) {
+                const int saved = errno;
+                const termios raw = rawSettings();
+                ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+                if (stoppedBySignal) writeAll(enterBytes.load());
+                errno = saved;
+            }
+            stoppedBySignal = 0;
+            redrawPending = 1;
+            break;
+        default: break;
+    }
+    wake();
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a wait must see the signal
+    SavedAction& slot = previous[previousCount++];
+    slot.signal = sig;
+    ::sigaction(sig, &action, &slot.action);
+}
+
+void restoreAtExit() {
+    // exit() from somewhere without the program's end: still leave the terminal sane.
+    if (!taken.load()) return;
+    restoreForSignal();
+    taken.store(false);
+}
+
+bool openWakePipe() {
+    if (wakePipe[0] >= 0) return true;
+    if (::pipe(wakePipe) != 0) return false;
+    for (const int fd : wakePipe) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool takeTerminal() {
+    if (taken.load()) return true;
+    if (::tcgetattr(STDIN_FILENO, &savedSettings) != 0) return false;
+    openWakePipe();
+    static const bool registered = std::atexit(restoreAtExit) == 0;
+    (void)registered;
+    enterBytes.store("");
+    leaveBytes.store("");
+    lent.store(false);
+    previousCount = 0;
+    for (const int sig : FatalSignals) install(sig, onFatalSignal);
+    for (const int sig : EventSignals) install(sig, onEventSignal);
+    taken.store(true);
+    const termios raw = rawSettings();
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    return true;
+}
+
+void releaseTerminal() {
+    if (!taken.load()) return;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedSettings);
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    taken.store(false);
+    for (int i = previousCount - 1; i >= 0; --i) ::sigaction(previous[i].signal, &previous[i].action, nullptr);
+    previousCount = 0;
+    enterBytes.store("");
+    leaveBytes.store("");
+}
+
+void lendTerminalSettings() {
+    if (!taken.load() || lent.load()) return;
+    lent.store(true);
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedSettings);
+}
+
+void reclaimTerminalSettings() {
+    if (!taken.load() || !lent.load()) return;
+    const termios raw = rawSettings();
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    lent.store(false);
+}
+
+void setScreenModeBytes(const char* enter, const char* leave) {
+    enterBytes.store(enter);
+    leaveBytes.store(leave);
+}
+
+int signalWakeDescriptor() { return wakePipe[0]; }
+
+SignalEvents takeSignalEvents() {
+    char buffer[64];
+    while (wakePipe[0] >= 0 && ::read(wakePipe[0], buffer, sizeof buffer) > 0) {
+    }
+    SignalEvents events;
+    if (redrawPending) {
+        redrawPending = 0;
+        events.redraw = true;
+    }
+    return events;
+}
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+#include "platform/dosdir.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "platform/dosnames.hpp"
+#include "platform/dosview.hpp"
+
+namespace platform {
+
+namespace {
+
+// A name or pattern as DOS compares them: base and extension padded with blanks into
+// 8 + 3 characters, '*' turned into '?' up to the end of its part.
+using Fields = std::array<char, 11>;
+
+Fields fieldsOf(std::string_view text) {
+    Fields fields;
+    fields.fill(' ');
+    const std::size_t dot = text.find('.');
+    auto fill = [&fields](std::string_view part, std::size_t from, std::size_t length) {
+        for (std::size_t i = 0; i < part.size() && i < length; ++i) {
+            if (part[i] == '*') {
+                std::fill(fields.begin() + static_cast<std::ptrdiff_t>(from + i),
+                          fields.begin() + static_cast<std::ptrdiff_t>(from + length), '?');
+                return;
+            }
+            fields[from + i] = part[i];
+        }
+    };
+    const std::string upperText = dosnames::upper(text);
+    const std::string_view all = upperText;
+    fill(all.substr(0, dot), 0, 8);
+    if (dot != std::string_view::npos) {
+        std::string_view ext = all.substr(dot + 1);
+        ext = ext.substr(0, ext.find('.'));
+        fill(ext, 8, 3);
+    }
+    return fields;
+}
+
+// The same string with trailing blanks and a trailing dot dropped, case kept.
+std::string trimmedName(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (!name.empty() && name.back() == '.' && name.find_first_not_of('.') != std::string_view::npos)
+        name.remove_suffix(1);
+    return std::string(name);
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+
+// `text` with each letter in the case of the nearest letter of `model` at or before the
+// same position (else the first letter after it); unchanged when `model` has none.
+std::string inCaseOf(std::string_view text, std::string_view model) {
+    const auto firstLetter = std::find_if(model.begin(), model.end(), isLetter);
+    if (firstLetter == model.end()) return std::string(text);
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (!isLetter(out[i])) continue;
+        char modelLetter = *firstLetter;
+        for (std::size_t j = std::min(i + 1, model.size()); j-- > 0;) {
+            if (isLetter(model[j])) {
+                modelLetter = model[j];
+                break;
+            }
+        }
+        const char lower = static_cast<char>(out[i] | 0x20);
+        out[i] = isLower(modelLetter) ? lower : static_cast<char>(lower - 'a' + 'A');
+    }
+    return out;
+}
+
+bool hasLetter(std::string_view text) { return std::any_of(text.begin(), text.end(), isLetter); }
+
+bool isHostPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
+
+}  // namespace
+
+int DirSearch::findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec) {
+    hits_.clear();
+    next_ = 0;
+    // A search reads the directory afresh: sizes and attributes as they are now.
+    const dosview::View& view = dosview::rescanned();
+    // Read-only and archive entries are always admitted; hidden, system and directory
+    // entries only when the mask holds their bit.
+    const std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
+    for (const dosview::Entry& entry : view.entries) {
+        if ((entry.attr & special & ~attrMask) != 0) continue;
+        if (!dosPatternMatches(pattern, entry.dosName)) continue;
+        const std::int64_t size = std::min<std::int64_t>(entry.size, std::numeric_limits<std::int32_t>::max());
+        hits_.push_back(Hit{entry.dosName, static_cast<std::int32_t>(size), entry.attr});
+    }
+    return findNext(rec);
+}
+
+int DirSearch::findNext(SearchRec& rec) {
+    if (next_ >= hits_.size()) return NoMoreFiles;
+    const Hit& hit = hits_[next_++];
+    rec.name = hit.name;
+    rec.size = hit.size;
+    rec.attr = hit.attr;
+    return 0;
+}
+
+bool dosPatternMatches(std::string_view pattern, std::string_view dosName) {
+    const Fields want = fieldsOf(pattern);
+    const Fields have = fieldsOf(dosName);
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (want[i] != '?' && want[i] != have[i]) return false;
+    return true;
+}
+
+std::string dosNameOf(std::string_view hostName) {
+    return dosnames::isValid83(hostName) ? dosnames::upper(hostName) : dosnames::aliasOf(hostName);
+}
+
+std::optional<std::string> hostNameOf(std::string_view dosName) {
+    if (isHostPath(dosName)) return std::string(dosName);
+    const std::string key = dosnames::canonicalDosName(dosName);
+    if (key.empty()) return std::nullopt;
+    const dosview::View& view = dosview::current();
+    if (const dosview::Entry* entry = view.find(view.byDosName, key)) return entry->hostName;
+    // A host name typed as it is, "(2)east-west-conflict.pud", names its file as well.
+    if (const dosview::Entry* entry = view.find(view.byHostName, std::string(dosName))) return entry->hostName;
+    return std::nullopt;
+}
+
+std::string hostNameForNew(std::string_view dosName) {
+    if (isHostPath(dosName)) return std::string(dosName);
+    if (auto existing = hostNameOf(dosName)) return *existing;
+    const std::string given = trimmedName(dosName);
+    const std::string key = dosnames::canonicalDosName(dosName);
+    const std::string base(dosnames::dosBase(key));
+    const dosview::View& view = dosview::current();
+    const dosview::Entry* twin = view.find(view.byDosBase, base);
+    if (twin == nullptr) twin = view.find(view.byUpperBase, base);
+    if (twin == nullptr) return given;
+
+    const std::string_view twinBase = dosnames::hostBase(twin->hostName);
+    const std::string_view twinExtension = dosnames::hostExtension(twin->hostName);
+    const std::string extension =
+        inCaseOf(dosnames::dosExtension(given), hasLetter(twinExtension) ? twinExtension : twinBase);
+    std::string name(twinBase);
+    if (!extension.empty()) name += "." + extension;
+    // A host file of that name that shows under another DOS name is not taken over.
+    if (view.byHostName.count(name) != 0) return given;
+    return name;
+}
+
+void invalidateDirectoryView() { dosview::invalidate(); }
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// The current host directory seen as DOS on a FAT disk would show it: 8.3 names,
+// matched case-insensitively, long or odd host names under stable aliases, and
+// entries in one stable order (host names in byte order).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+namespace attr {
+inline constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, VolumeId = 0x08;
+inline constexpr std::uint8_t Directory = 0x10, Archive = 0x20, AnyFile = 0x3F;
+}  // namespace attr
+
+// DOS code of a search that has no further entry.
+inline constexpr int NoMoreFiles = 18;
+
+struct SearchRec {
+    std::string name;       // DOS name, at most 12 characters (base, dot, extension)
+    std::int32_t size = 0;  // byte count, clamped to the signed 32-bit range
+    std::uint8_t attr = 0;
+};
+
+// Directory search, first and next. Each call returns the search code (0 when an
+// entry was delivered, 18 when there is none more); callers loop while it is 0. The
+// codes go nowhere else (not through ioReport). findFirst reads the directory afresh
+// and keeps its hits, so a search is not disturbed by later changes. Directories
+// come too (with the Directory attribute) when the mask admits them; callers that
+// want files skip them. Hidden, system and directory entries need their bit in the
+// mask; read-only and archive entries are always admitted. Pipes, sockets, devices
+// and dangling links are not in the view.
+class DirSearch {
+public:
+    int findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec);
+    int findNext(SearchRec& rec);
+
+private:
+    struct Hit {
+        std::string name;
+        std::int32_t size;
+        std::uint8_t attr;
+    };
+    std::vector<Hit> hits_;
+    std::size_t next_ = 0;
+};
+
+// Whether a DOS name matches a DOS wildcard pattern (* and ?), case-insensitively, as
+// DOS compares them: base and extension apart, '*' standing for the rest of its part,
+// '?' for any character or none ("MAP?.PUD" matches MAP.PUD). A pattern without a dot
+// asks for names without an extension; "*.*" matches all.
+bool dosPatternMatches(std::string_view pattern, std::string_view dosName);
+
+// The DOS name of a host file name: the upper-cased name when it is a valid 8.3 name,
+// else its alias (up to four valid characters, '~', three base-36 characters of a
+// hash of the whole host base name, and the first three valid characters of its last
+// extension). In a directory where two host names meet on one DOS name, the first in
+// byte order keeps it and the others are aliased (rehashed until unique); the search
+// and the resolution below follow that.
+std::string dosNameOf(std::string_view hostName);
+
+// The host name of an existing entry of the current directory, found by its DOS name
+// (case-insensitive, trailing blanks and a trailing dot ignored) or alias, else by its
+// exact host name. A name holding '/' is a host path and is returned as it is. Empty
+// when nothing matches.
+std::optional<std::string> hostNameOf(std::string_view dosName);
+
+// The host name under which a file of this DOS name is created: the existing entry's
+// name; else the base of a host file with the same DOS base (or the same host base,
+// case-insensitively) and the new extension in the case of that file's extension
+// (map1.pud -> map1.txt, Map1.Pud -> Map1.Txt); else the DOS name as given. A host
+// file that already shows under another DOS name is never chosen.
+std::string hostNameForNew(std::string_view dosName);
+
+// Forgets the cached view of the directory. The view notices changes by itself (the
+// directory's identity and modification time); the file services call this after
+// their own creations and erasures, and a caller may after a child program ran.
+void invalidateDirectoryView();
+
+}  // namespace platform

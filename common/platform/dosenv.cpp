@@ -1,0 +1,74 @@
+#include "platform/dosenv.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t MaxDirectoryLength = 255;
+
+std::string commandLine;
+
+// SOURCE_DATE_EPOCH as a count of seconds; anything else is not a date to use.
+bool sourceDateEpoch(std::time_t& seconds) {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0) return false;
+    seconds = static_cast<std::time_t>(value);
+    return true;
+}
+
+}  // namespace
+
+DosDate currentDate() {
+    std::time_t seconds = 0;
+    std::tm parts{};
+    bool known = false;
+    if (sourceDateEpoch(seconds)) {
+        known = ::gmtime_r(&seconds, &parts) != nullptr;
+    } else {
+        seconds = std::time(nullptr);
+        known = ::localtime_r(&seconds, &parts) != nullptr;
+    }
+    if (!known) return DosDate{1980, 1, 1, 2};  // the first day of the DOS calendar
+    return DosDate{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday};
+}
+
+std::string currentDirectory() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string path(buffer.data());
+    if (path.size() > MaxDirectoryLength) path.resize(MaxDirectoryLength);
+    return path;
+}
+
+void setCommandLine(int argc, const char* const* argv) {
+    commandLine.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine.push_back(' ');
+        commandLine += argv[i];
+    }
+}
+
+std::string firstArgument() {
+    auto aboveBlank = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+    std::size_t start = 0;
+    while (start < commandLine.size() && !aboveBlank(commandLine[start])) ++start;
+    std::size_t end = start;
+    while (end < commandLine.size() && aboveBlank(commandLine[end])) ++end;
+    return commandLine.substr(start, end - start);
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// DOS environment services: the current date, the current directory and the first
+// command-line argument.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct DosDate {
+    int year;
+    int month;      // 1..12
+    int day;        // 1..31
+    int dayOfWeek;  // 0 = Sunday .. 6 = Saturday
+    bool operator==(const DosDate&) const = default;
+};
+
+// The host's local date, or the UTC date of SOURCE_DATE_EPOCH when that is set.
+DosDate currentDate();
+
+// The host's absolute current directory, cut at 255 characters.
+std::string currentDirectory();
+
+// Keeps the program's arguments; firstArgument gives the first run of characters above
+// the blank in the command line they form (empty when there is none).
+void setCommandLine(int argc, const char* const* argv);
+std::string firstArgument();
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// DOS file services: byte files with record size 1, text files, erase. Every
+// operation reports its result through ioReport (platform/runtime.hpp), so with the
+// I/O check on a failure ends the program with "Runtime error N".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shortstring.hpp"
+
+namespace platform {
+
+// An untyped file opened for reading with record size 1.
+class ByteFile {
+public:
+    ByteFile() = default;
+    ~ByteFile();
+    ByteFile(const ByteFile&) = delete;
+    ByteFile& operator=(const ByteFile&) = delete;
+
+    // Opens an existing file of the current directory (through the DOS view) for
+    // reading. A read-only file opens; a directory gives 5.
+    void open(std::string_view name);
+    void seek(std::int64_t position);
+    // Reads exactly `count` bytes; fewer is error 100.
+    void read(void* buffer, std::size_t count);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Erases a file of the current directory by its DOS name.
+void eraseFile(std::string_view name);
+
+// A text file: a file of the current directory, the printer "PRN", or an already open
+// host descriptor (standard output). Lines read end at CR LF, a lone CR or a lone LF;
+// the mark 26 ends the file; lines written end in CR LF.
+class TextFile {
+public:
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Binds a name: a file of the current directory (through the DOS view), a host
+    // path holding '/', or "PRN" (any case) for the printer.
+    void assign(std::string_view name);
+    // Binds an open host descriptor, ready for writing at once (rewrite() may still be
+    // called; it empties nothing). close() flushes but leaves the descriptor open.
+    void assignDescriptor(int fd);
+    void reset();    // open for reading
+    void rewrite();  // create or empty, for writing; the printer is opened for appending
+    void close();    // flushes; a write that did not go through whole gives 101
+
+    // Reads a line into `line`, at most `capacity` characters; the rest of a longer
+    // line is skipped; the line end is consumed.
+    template <std::size_t N>
+    void readLine(ShortString<N>& line, std::size_t capacity = N) {
+        std::string text = readLineText(capacity < N ? capacity : N);
+        line.assign(text);
+    }
+    bool eof();
+
+    void write(std::string_view text);
+    void write(char c) { write(std::string_view(&c, 1)); }
+    // A decimal integer right-aligned in a field (width 0: just the digits).
+    void writeInt(long long value, int width = 0);
+    void writeLine(std::string_view text = {});
+
+private:
+    std::string readLineText(std::size_t capacity);
+    // Reads the next block of input; false at the end of the data or on a read error
+    // (whose DOS code is left in `code`).
+    bool fill(int& code);
+    // Writes out what is buffered; gives 0 or 101.
+    int flush();
+    // Hands bytes to the host file or the printer; gives 0 or 101.
+    int send(const char* data, std::size_t size);
+    // Gives the file up (closing what it opened); gives 0 or the DOS code of a failure.
+    int release();
+    void closeQuietly();
+
+    enum class Mode { Closed, Input, Output };
+    std::string name_;
+    int fd_ = -1;
+    bool ownsFd_ = true;
+    bool isPrinter_ = false;
+    int printerChild_ = -1;  // process id of the lpr that a printer pipe feeds
+    Mode mode_ = Mode::Closed;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;  // input: next byte; output: bytes buffered
+    std::size_t end_ = 0;  // input: bytes in the buffer
+    bool atEnd_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+#include "platform/dosnames.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace platform::dosnames {
+
+namespace {
+
+constexpr std::size_t BaseLength = 8;
+constexpr std::size_t ExtensionLength = 3;
+constexpr std::size_t HashLength = 3;
+constexpr std::size_t AliasPrefixLength = BaseLength - 1 - HashLength;
+
+char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Position of the dot that separates the extension, or npos. Leading dots belong to
+// the base, so ".pud" has no extension.
+std::size_t extensionDot(std::string_view hostName) {
+    const std::size_t first = hostName.find_first_not_of('.');
+    if (first == std::string_view::npos) return std::string_view::npos;
+    const std::size_t dot = hostName.rfind('.');
+    return (dot == std::string_view::npos || dot < first) ? std::string_view::npos : dot;
+}
+
+std::string nameChars(std::string_view text, std::size_t limit) {
+    std::string out;
+    for (const char c : text) {
+        if (out.size() == limit) break;
+        if (isNameChar(static_cast<unsigned char>(c))) out.push_back(upperChar(c));
+    }
+    return out;
+}
+
+bool allNameChars(std::string_view text) {
+    for (const char c : text)
+        if (!isNameChar(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// FNV-1a over the host base; the salt continues the same hash.
+std::uint32_t baseHash(std::string_view base, unsigned salt) {
+    std::uint32_t h = 2166136261u;
+    auto mix = [&h](unsigned char c) {
+        h ^= c;
+        h *= 16777619u;
+    };
+    for (const char c : base) mix(static_cast<unsigned char>(c));
+    if (salt != 0) {
+        mix('~');
+        for (const char c : std::to_string(salt)) mix(static_cast<unsigned char>(c));
+    }
+    return h;
+}
+
+std::string base36(std::uint32_t value, std::size_t digits) {
+    static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string out(digits, '0');
+    for (std::size_t i = digits; i-- > 0;) {
+        out[i] = Digits[value % 36];
+        value /= 36;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool isNameChar(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
+        case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = upperChar(c);
+    return out;
+}
+
+std::string_view hostBase(std::string_view hostName) {
+    const std::size_t dot = extensionDot(hostName);
+    return dot == std::string_view::npos ? hostName : hostName.substr(0, dot);
+}
+
+std::string_view hostExtension(std::string_view hostName) {
+    const std::size_t dot = extensionDot(hostName);
+    return dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
+}
+
+bool isValid83(std::string_view hostName) {
+    const std::size_t dot = hostName.find('.');
+    const std::string_view base = hostName.substr(0, dot);
+    if (base.empty() || base.size() > BaseLength || !allNameChars(base)) return false;
+    if (dot == std::string_view::npos) return true;
+    const std::string_view ext = hostName.substr(dot + 1);
+    return !ext.empty() && ext.size() <= ExtensionLength && allNameChars(ext);
+}
+
+std::string aliasOf(std::string_view hostName, unsigned salt) {
+    const std::string_view base = hostBase(hostName);
+    std::string alias = nameChars(base, AliasPrefixLength);
+    alias.push_back('~');
+    alias += base36(baseHash(base, salt) % (36 * 36 * 36), HashLength);
+    const std::string ext = nameChars(hostExtension(hostName), ExtensionLength);
+    if (!ext.empty()) alias += "." + ext;
+    return alias;
+}
+
+std::string_view dosBase(std::string_view dosName) { return dosName.substr(0, dosName.find('.')); }
+
+std::string_view dosExtension(std::string_view dosName) {
+    const std::size_t dot = dosName.find('.');
+    return dot == std::string_view::npos ? std::string_view{} : dosName.substr(dot + 1);
+}
+
+std::string canonicalDosName(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (!name.empty() && name.back() == '.' && name.find_first_not_of('.') != std::string_view::npos)
+        name.remove_suffix(1);
+    return upper(name);
+}
+
+}  // namespace platform::dosnames

@@ -1,0 +1,41 @@
+// The cached DOS view of the current directory: every entry under its DOS name, in
+// host byte order, with indexes for name resolution. Kept between calls and checked
+// against the directory's identity and modification time, so that resolving the
+// names of a thousand maps reads the directory once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::dosview {
+
+struct Entry {
+    std::string hostName;
+    std::string dosName;
+    std::int64_t size = 0;
+    std::uint8_t attr = 0;
+};
+
+struct View {
+    std::vector<Entry> entries;  // host names in byte order
+    std::unordered_map<std::string, std::size_t> byDosName;      // DOS name -> entry
+    std::unordered_map<std::string, std::size_t> byHostName;     // exact host name -> entry
+    std::unordered_map<std::string, std::size_t> byDosBase;      // DOS base -> first entry
+    std::unordered_map<std::string, std::size_t> byUpperBase;    // upper-cased host base -> first entry
+
+    const Entry* find(const std::unordered_map<std::string, std::size_t>& index, const std::string& key) const {
+        const auto it = index.find(key);
+        return it == index.end() ? nullptr : &entries[it->second];
+    }
+};
+
+// The view, read again only when the directory may have changed since.
+const View& current();
+// The view read afresh (sizes and attributes as they are now).
+const View& rescanned();
+void invalidate();
+
+}  // namespace platform::dosview

@@ -1,0 +1,66 @@
+#include "platform/runtime.hpp"
+
+#include <cerrno>
+
+#include "platform/console.hpp"
+
+namespace platform {
+
+namespace {
+bool checking = true;
+int pending = 0;
+}  // namespace
+
+void endProgram(int exitCode, std::string finalMessage) {
+    throw ProgramEnd{exitCode, std::move(finalMessage)};
+}
+
+void runtimeError(int code) {
+    const std::string message = "Runtime error " + std::to_string(code);
+    // On a row of its own, so that the message never runs into a file name.
+    if (console().whereX() != 1) console().writeLine();
+    console().writeLine(message);
+    endProgram(code, message);
+}
+
+IoCheckOff::IoCheckOff() : previous_(checking) { checking = false; }
+IoCheckOff::~IoCheckOff() { checking = previous_; }
+
+void ioReport(int code) {
+    if (code == 0) return;
+    if (checking) runtimeError(code);
+    if (pending == 0) pending = code;
+}
+
+int ioResult() {
+    const int code = pending;
+    pending = 0;
+    return code;
+}
+
+int dosErrorFromErrno(int err) {
+    switch (err) {
+        case 0: return 0;
+        case ENOENT: return 2;
+        case ENOTDIR: return 3;
+        case EMFILE:
+        case ENFILE: return 4;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY: return 5;
+        case ENOEXEC: return 11;
+        case ENOMEM: return 8;
+        case ENOSPC: return ErrorDiskWrite;
+        case ENAMETOOLONG: return 3;
+        default: return 5;
+    }
+}
+
+void resetRuntime() {
+    checking = true;
+    pending = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// Program end and the run-time I/O error check.
+//
+// Ending the program is an exception caught in main, so a whole program run can
+// execute inside a test and the terminal is always restored on the way out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct ProgramEnd {
+    int exitCode = 0;
+    // A line the user must still see after a full-screen display is left
+    // ("Runtime error 100"); empty for an ordinary end.
+    std::string finalMessage;
+};
+
+// Ends the program with an exit code. Never returns.
+[[noreturn]] void endProgram(int exitCode, std::string finalMessage = {});
+
+// Writes "Runtime error N" and a line end on the console and ends with code N.
+[[noreturn]] void runtimeError(int code);
+
+// I/O error state of the file and device operations. While checking is on (the
+// default) a failing operation ends the program at once through runtimeError; while
+// it is off the code is kept until ioResult() reads and clears it.
+class IoCheckOff {
+public:
+    IoCheckOff();
+    ~IoCheckOff();
+    IoCheckOff(const IoCheckOff&) = delete;
+    IoCheckOff& operator=(const IoCheckOff&) = delete;
+
+private:
+    bool previous_;
+};
+
+// Every file and device operation reports here: 0 for success, else its DOS code.
+void ioReport(int code);
+// Reads and clears the pending error code (the one kept while checking was off).
+int ioResult();
+
+// Error codes that are not DOS numbers.
+inline constexpr int ErrorReadPastEnd = 100;
+inline constexpr int ErrorDiskWrite = 101;
+inline constexpr int ErrorFileNotOpen = 103;
+inline constexpr int ErrorNotOpenForInput = 104;
+inline constexpr int ErrorNotOpenForOutput = 105;
+
+// Maps a host errno value to the DOS error number a program sees.
+int dosErrorFromErrno(int err);
+
+// Resets the error state (start of a program run).
+void resetRuntime();
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+// Text files: buffered line input and output over host files, the printer and open
+// descriptors.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dosdir.hpp"
+#include "platform/dosfile.hpp"
+#include "platform/hostio.hpp"
+#include "platform/printer.hpp"
+#include "platform/runtime.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t BufferSize = 16 * 1024;
+constexpr char EndOfFileMark = 26;
+constexpr int FileNotFound = 2;
+constexpr int AccessDenied = 5;
+
+bool isPrinterName(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return name.size() == 3 && (name[0] | 0x20) == 'p' && (name[1] | 0x20) == 'r' && (name[2] | 0x20) == 'n';
+}
+
+}  // namespace
+
+TextFile::~TextFile() { closeQuietly(); }
+
+void TextFile::assign(std::string_view name) {
+    closeQuietly();
+    name_ = name;
+    isPrinter_ = isPrinterName(name);
+    fd_ = -1;
+    ownsFd_ = true;
+    ioReport(0);
+}
+
+void TextFile::assignDescriptor(int fd) {
+    closeQuietly();
+    name_.clear();
+    isPrinter_ = false;
+    fd_ = fd;
+    ownsFd_ = false;
+    mode_ = Mode::Output;
+    buffer_.resize(BufferSize);
+    pos_ = 0;
+    ioReport(0);
+}
+
+void TextFile::reset() {
+    closeQuietly();
+    if (ownsFd_) {
+        if (isPrinter_) return ioReport(AccessDenied);
+        const auto hostName = hostNameOf(name_);
+        if (!hostName) return ioReport(FileNotFound);
+        const int fd = hostio::openExisting(*hostName);
+        if (fd < 0) return ioReport(-fd);
+        fd_ = fd;
+    } else if (fd_ < 0) {
+        return ioReport(ErrorFileNotOpen);
+    }
+    mode_ = Mode::Input;
+    buffer_.resize(BufferSize);
+    pos_ = 0;
+    end_ = 0;
+    atEnd_ = false;
+    ioReport(0);
+}
+
+void TextFile::rewrite() {
+    closeQuietly();
+    if (ownsFd_) {
+        if (isPrinter_) {
+            PrinterChannel channel;
+            if (const int code = openPrinter(channel); code != 0) return ioReport(code);
+            fd_ = channel.fd;
+            printerChild_ = channel.child;
+        } else {
+            const int fd = hostio::createOrEmpty(hostNameForNew(name_));
+            // Even a failed creation may have changed the directory.
+            invalidateDirectoryView();
+            if (fd < 0) return ioReport(-fd);
+            fd_ = fd;
+        }
+    } else if (fd_ < 0) {
+        return ioReport(ErrorFileNotOpen);
+    }
+    mode_ = Mode::Output;
+    buffer_.resize(BufferSize);
+    pos_ = 0;
+    ioReport(0);
+}
+
+void TextFile::close() {
+    if (mode_ == Mode::Closed) return ioReport(ErrorFileNotOpen);
+    const int flushed = mode_ == Mode::Output ? flush() : 0;
+    const int released = release();
+    ioReport(flushed != 0 ? flushed : released);
+}
+
+void TextFile::closeQuietly() {
+    if (mode_ == Mode::Closed) return;
+    if (mode_ == Mode::Output) flush();
+    release();
+}
+
+int TextFile::release() {
+    int code = 0;
+    if (ownsFd_ && fd_ >= 0) {
+        if (isPrinter_) {
+            PrinterChannel channel{fd_, printerChild_};
+            code = closePrinter(channel);
+        } else if (::close(fd_) != 0 && errno != EINTR && mode_ == Mode::Output) {
+            // A file system may report a failed write only here.
+            code = ErrorDiskWrite;
+        }
+        fd_ = -1;
+        printerChild_ = -1;
+    }
+    mode_ = Mode::Closed;
+    pos_ = 0;
+    end_ = 0;
+    return code;
+}
+
+bool TextFile::fill(int& code) {
+    if (atEnd_) return false;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) code = dosErrorFromErrno(errno);
+            atEnd_ = true;
+            return false;
+        }
+        pos_ = 0;
+        end_ = static_cast<std::size_t>(n);
+        return true;
+    }
+}
+
+std::string TextFile::readLineText(std::size_t capacity) {
+    std::string line;
+    if (mode_ != Mode::Input) {
+        ioReport(mode_ == Mode::Closed ? ErrorFileNotOpen : ErrorNotOpenForInput);
+        return line;
+    }
+    int code = 0;
+    for (;;) {
+        if (pos_ == end_ && !fill(code)) break;
+        const char c = buffer_[pos_];
+        if (c == EndOfFileMark) break;  // stays, so eof() holds from here on
+        ++pos_;
+        if (c == '\n') break;
+        if (c == '\r') {
+            if ((pos_ < end_ || fill(code)) && buffer_[pos_] == '\n') ++pos_;
+            break;
+        }
+        if (line.size() < capacity) line.push_back(c);
+    }
+    ioReport(code);
+    return line;
+}
+
+bool TextFile::eof() {
+    if (mode_ != Mode::Input) {
+        ioReport(mode_ == Mode::Closed ? ErrorFileNotOpen : ErrorNotOpenForInput);
+        return true;
+    }
+    int code = 0;
+    const bool noMore = pos_ == end_ && !fill(code);
+    ioReport(code);
+    return noMore || buffer_[pos_] == EndOfFileMark;
+}
+
+int TextFile::send(const char* data, std::size_t size) {
+    const bool written =
+        isPrinter_ ? writePrinter(PrinterChannel{fd_, printerChild_}, data, size) : hostio::writeAll(fd_, data, size);
+    return written ? 0 : ErrorDiskWrite;
+}
+
+int TextFile::flush() {
+    if (pos_ == 0) return 0;
+    const int code = send(buffer_.data(), pos_);
+    pos_ = 0;
+    return code;
+}
+
+void TextFile::write(std::string_view text) {
+    if (mode_ != Mode::Output) return ioReport(mode_ == Mode::Closed ? ErrorFileNotOpen : ErrorNotOpenForOutput);
+    if (text.size() > buffer_.size() - pos_) {
+        if (const int code = flush(); code != 0) return ioReport(code);
+    }
+    if (text.size() >= buffer_.size()) return ioReport(send(text.data(), text.size()));
+    if (!text.empty()) std::memcpy(buffer_.data() + pos_, text.data(), text.size());
+    pos_ += text.size();
+    ioReport(0);
+}
+
+void TextFile::writeInt(long long value, int width) {
+    std::string digits = std::to_string(value);
+    if (width > 0 && digits.size() < static_cast<std::size_t>(width))
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+    write(digits);
+}
+
+void TextFile::writeLine(std::string_view text) {
+    write(text);
+    write(std::string_view("\r\n"));
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include "catalogue.hpp"
+
+#include "platform/console.hpp"
+#include "platform/display/display.hpp"
+#include "platform/dosdir.hpp"
+#include "platform/dosfile.hpp"
+#include "platform/runtime.hpp"
+
+Catalogue catalogue;
+ShortString<255> EditorPath;
+
+void resetManagerState() {
+    catalogue = Catalogue{};
+    EditorPath = ShortString<255>{};
+}
+
+bool fileExists(std::string_view name) {
+    platform::IoCheckOff unchecked;
+    {
+        platform::ByteFile file;
+        file.open(name);
+        if (file.isOpen()) file.close();
+    }
+    return platform::ioResult() == 0;
+}
+
+namespace {
+
+// Companion files share the map's base name: "MAP1." + "TXT".
+void noteCompanions(MapEntry& entry, std::string_view fileName) {
+    const std::string base(fileName.substr(0, fileName.size() >= 3 ? fileName.size() - 3 : 0));
+    entry.hasImage = 0;
+    entry.hasDescription = 0;
+    if (fileExists(base + "JPG") || fileExists(base + "GIF") || fileExists(base + "PCX")) entry.hasImage = 1;
+    if (fileExists(base + "TXT")) entry.hasDescription = 1;
+}
+
+}  // namespace
+
+void loadCatalogue() {
+    platform::Console& con = platform::console();
+    platform::DirSearch search;
+    platform::SearchRec rec;
+    int found = findFirstMap(search, rec);
+    catalogue.count = 0;
+    while (found == 0) {
+        ++catalogue.count;
+        MapEntry& entry = catalogue.entries[static_cast<std::size_t>(catalogue.count)];
+
+        // The row always shows the name of the file being read.
+        con.gotoXY(1, con.whereY());
+        con.clearToEndOfLine();
+        con.write(rec.name);
+
+        const MapInfo info = readMapInfo(rec.name);
+        entry.name.assign(rec.name);
+        entry.name.padTo(13);
+        entry.description = info.description;
+        entry.terrain = info.terrain;
+        if (const auto sizeClass = classifyMapSize(rec.size)) {
+            entry.sizeClass = *sizeClass;
+        } else {
+            // Marked on every load, so a reload never shows a class left in the slot.
+            entry.sizeClass = NoSizeClass;
+            con.write(" ?? - Unknown pudsize ");
+            con.writeLine(rec.name);
+        }
+        noteCompanions(entry, rec.name);
+
+        found = findNextMap(search, rec);
+        if (catalogue.count == MaxEntries && found == 0) {
+            con.writeLine("Too many PUDs (>1000). Only first 1000 loaded.");
+            platform::display().delay(1500);
+            return;
+        }
+    }
+    con.writeLine();
+    con.write("Loaded ");
+    con.writeInt(catalogue.count);
+    con.writeLine(" PUD files.");
+    con.write("Sorting..");
+    sortCatalogue();
+    con.writeLine(". Done.");
+    platform::display().delay(1000);
+}
+
+namespace {
+
+// Entry j sorts before entry i when its first 8 name characters are smaller, compared
+// as unsigned bytes.
+bool sortsBefore(const MapEntry& j, const MapEntry& i) {
+    for (std::size_t k = 1; k <= 8; ++k) {
+        const auto a = static_cast<unsigned char>(j.name.at1(k));
+        const auto b = static_cast<unsigned char>(i.name.at1(k));
+        if (a != b) return a < b;
+    }
+    return false;
+}
+
+}  // namespace
+
+void sortCatalogue() {
+    platform::Console& con = platform::console();
+    const std::int32_t count = catalogue.count;
+    for (std::int32_t pass = 1; pass <= count; ++pass) {
+        if (pass % 10 == 0) con.write('.');
+        for (std::int32_t j = 2; j <= count; ++j) {
+            MapEntry& later = catalogue.entries[static_cast<std::size_t>(j)];
+            MapEntry& earlier = catalogue.entries[static_cast<std::size_t>(j - 1)];
+            if (sortsBefore(later, earlier)) std::swap(later, earlier);
+        }
+    }
+}
+
+ShortString<255> entryFileName(const MapEntry& entry, std::string_view extension) {
+    const std::string_view name = entry.name.view();
+    std::size_t dot = name.find('.', 1);
+    if (dot == std::string_view::npos) dot = name.size();
+    ShortString<255> result(name.substr(0, dot));
+    result.append(extension);
+    return result;
+}

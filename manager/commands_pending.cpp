@@ -1,0 +1,13 @@
+// Commands not built yet: each does nothing and leaves the main screen as it is. A
+// command's own file replaces its definition here.
+#include "commands.hpp"
+
+void viewDescription() {}
+void editDescription() {}
+void eraseDescription() {}
+void eraseMapFile() {}
+void runMapEditor() {}
+void searchCatalogue() {}
+void printDirectory() {}
+void showMapPicture() {}
+void runGraphicalMode() {}

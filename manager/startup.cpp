@@ -1,0 +1,53 @@
+#include "catalogue.hpp"
+#include "platform/console.hpp"
+#include "platform/dosfile.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/runtime.hpp"
+
+namespace {
+
+constexpr std::string_view ConfigFileName = "QUORLAN.CFG";
+
+void readConfiguration() {
+    platform::TextFile config;
+    config.assign(ConfigFileName);
+    config.reset();
+    config.readLine(EditorPath);
+    config.close();
+}
+
+void askForEditor() {
+    platform::Console& con = platform::console();
+    con.writeLine("QUORLAN.CFG file not found.");
+    con.writeLine("Please enter the full path to the text editor you wish to use for editing");
+    con.writeLine("PUD description files (ie, C:\\WINDOWS\\NOTEPAD.EXE)");
+    con.write(":");
+    platform::readLine(EditorPath);
+    con.writeLine("Should you want to change this at any time, simply erase QUORLAN.CFG");
+    con.writeLine("and rerun this program.");
+
+    platform::TextFile config;
+    config.assign(ConfigFileName);
+    config.rewrite();
+    config.write(EditorPath.view());
+    config.writeLine();
+    config.close();
+}
+
+}  // namespace
+
+void startup() {
+    platform::Console& con = platform::console();
+    con.writeLine("Quorlan - WarCraft II PUD catalogue manager");
+    if (fileExists(ConfigFileName)) {
+        readConfiguration();
+    } else {
+        askForEditor();
+    }
+    con.writeLine("Loading Pud info..");
+    loadCatalogue();
+    if (catalogue.count == 0) {
+        con.writeLine("There are no PUD files in this directory.");
+        platform::endProgram(1, "There are no PUD files in this directory.");
+    }
+}

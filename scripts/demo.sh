@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the programs, writes a folder of generated sample maps to ./demo and starts
+# quorlan in it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/ensure-packages.sh"
+ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev
+
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target quorlan brindex make-sample-maps
+
+# The demo's QUORLAN.CFG names the user's own editor.
+editor=""
+for candidate in "${VISUAL:-}" "${EDITOR:-}" nano vim vi; do
+    [ -n "$candidate" ] || continue
+    if path=$(command -v "$candidate" 2>/dev/null) && [ -x "$path" ]; then
+        editor=$path
+        break
+    fi
+done
+rm -rf "$root/demo"
+"$root/build/tools/make-sample-maps" "$root/demo" --editor "${editor:-/usr/bin/vi}"
+
+cd "$root/demo"
+exec "$root/build/manager/quorlan"

@@ -1,0 +1,81 @@
+// The built brindex with standard output redirected and no terminal: the listing goes
+// to standard output as the very bytes "/f" writes to BRINDEX.TXT, the banner to
+// standard error, and nothing waits for a key.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "pudgen.hpp"
+#include "support/run_binary.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+const std::map<std::string, std::string> PlainEnvironment = {
+    {"QUORLAN_DISPLAY", ""},  // neither headless nor forced: the plain display
+    {"SOURCE_DATE_EPOCH", "851169600"},
+};
+
+const std::string BannerLine = "Brindex - WarCraft II PUD directory lister";
+
+// More maps than a screen page, some with control bytes in their description.
+void writeFolder(const TempDir& dir) {
+    for (int i = 1; i <= 30; ++i) {
+        pudgen::MapSpec spec;
+        spec.side = 32;
+        spec.description = i % 3 == 0 ? std::string("Line\nfeed\rreturn\x1b esc\0", 22) : "Map " + std::to_string(i);
+        spec.terrain = static_cast<std::uint8_t>(i % 5);
+        spec.length = static_cast<std::size_t>(12'000 + 2'000 * i);
+        char name[16];
+        std::snprintf(name, sizeof name, "MAP%02d.PUD", i);
+        pudgen::writeMap(dir / name, spec);
+    }
+}
+
+TEST(BrindexRedirected, ScreenModeWritesTheFileBytesToStandardOutput) {
+    TempDir dir;
+    writeFolder(dir);
+    const auto fileRun = runBinary(BRINDEX_BIN, {"/f"}, dir.path(), PlainEnvironment);
+    ASSERT_EQ(fileRun.exitCode, 0) << fileRun.err;
+    EXPECT_EQ(fileRun.out, "");
+    EXPECT_EQ(fileRun.err.find("MAP"), std::string::npos) << "no progress names on standard error";
+    const std::string listing = readFile(dir / "BRINDEX.TXT");
+    ASSERT_NE(listing.find("Total of 30 PUD file(s)"), std::string::npos);
+    ASSERT_NE(listing.find(" Created Saturday 12-21-1996\r\n"), std::string::npos);
+    std::filesystem::remove(dir / "BRINDEX.TXT");
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"/F"}}) {
+        const auto screenRun = runBinary(BRINDEX_BIN, args, dir.path(), PlainEnvironment);
+        EXPECT_EQ(screenRun.exitCode, 0) << screenRun.err;
+        EXPECT_EQ(screenRun.out, listing);
+        EXPECT_EQ(screenRun.err.substr(0, BannerLine.size()), BannerLine);
+        EXPECT_EQ(screenRun.err.find("More:"), std::string::npos);
+        EXPECT_EQ(screenRun.err.find("MAP"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(dir / "BRINDEX.TXT"));
+    }
+}
+
+TEST(BrindexRedirected, FailuresGoToStandardErrorWithTheirCode) {
+    TempDir dir;
+    writeFolder(dir);
+    // Standard output on a full disk: the write that does not go through is 101.
+    const auto full = runBinary("/bin/sh", {"-c", "exec \"$0\" >/dev/full", BRINDEX_BIN}, dir.path(), PlainEnvironment);
+    EXPECT_EQ(full.exitCode, 101);
+    EXPECT_NE(full.err.find("Runtime error 101"), std::string::npos) << full.err;
+
+    pudgen::MapSpec shortMap;
+    shortMap.length = 106;
+    pudgen::writeMap(dir / "MAP15.PUD", shortMap);
+    const auto cut = runBinary(BRINDEX_BIN, {}, dir.path(), PlainEnvironment);
+    EXPECT_EQ(cut.exitCode, 100);
+    EXPECT_NE(cut.err.find("Runtime error 100"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.out.find("MAP14.PUD"), std::string::npos);
+    EXPECT_EQ(cut.out.find("MAP15.PUD"), std::string::npos);
+    EXPECT_EQ(cut.out.find("Total of"), std::string::npos);
+}
+
+}  // namespace

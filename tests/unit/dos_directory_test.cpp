@@ -1,0 +1,313 @@
+// The host directory seen as DOS: 8.3 names and aliases, wildcard matching, the
+// directory search, name resolution and the naming of new files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "platform/dosdir.hpp"
+#include "platform/dosfile.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace testing_support;
+namespace attr = platform::attr;
+
+namespace {
+
+bool isDosNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+// A name DOS could hold: 1..8 name characters, optionally a dot and 1..3 more.
+bool isDosName(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    const std::string base = name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    auto valid = [](const std::string& part, std::size_t max) {
+        if (part.size() > max) return false;
+        for (const char c : part)
+            if (!isDosNameChar(c)) return false;
+        return true;
+    };
+    return !base.empty() && valid(base, 8) && valid(ext, 3) && (dot == std::string::npos || !ext.empty());
+}
+
+struct Listed {
+    std::string name;
+    std::int32_t size;
+    std::uint8_t attr;
+    bool operator==(const Listed&) const = default;
+};
+
+void PrintTo(const Listed& l, std::ostream* os) { *os << l.name << " " << l.size << " " << int(l.attr); }
+
+std::vector<Listed> search(std::string_view pattern, std::uint8_t mask = attr::AnyFile) {
+    std::vector<Listed> hits;
+    platform::DirSearch dir;
+    platform::SearchRec rec;
+    for (int code = dir.findFirst(pattern, mask, rec); code == 0; code = dir.findNext(rec))
+        hits.push_back({rec.name, rec.size, rec.attr});
+    return hits;
+}
+
+std::vector<std::string> searchNames(std::string_view pattern) {
+    std::vector<std::string> names;
+    for (const Listed& l : search(pattern)) names.push_back(l.name);
+    return names;
+}
+
+class DosDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::invalidateDirectoryView(); }
+    void TearDown() override { platform::invalidateDirectoryView(); }
+    void file(const std::string& name, const std::string& bytes = "") { writeFile(folder / name, bytes); }
+
+    TempDir folder;
+    CurrentDirectory inFolder{folder.path()};
+};
+
+}  // namespace
+
+TEST(DosNames, HostNamesGiveValidNamesOrStableAliases) {
+    // The aliases are pinned: listings and companions must not change between versions.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"map1.pud", "MAP1.PUD"},
+        {"Map2.Pud", "MAP2.PUD"},
+        {"MAP3.PUD", "MAP3.PUD"},
+        {"readme", "README"},
+        {"a~1.b", "A~1.B"},
+        {"(2)east-west-conflict.pud", "(2)E~EYU.PUD"},  // long base
+        {"longname1.pud", "LONG~K3V.PUD"},              // nine characters
+        {"my map.pud", "MYMA~DTX.PUD"},                 // a blank
+        {"a.b.pud", "AB~3GS.PUD"},                      // several dots: the last one counts
+        {"x.pudding", "X~KJR.PUD"},                     // long extension
+        {".hidden.pud", "HIDD~879.PUD"},                // a leading dot belongs to the base
+        {".hidden", "HIDD~879"},                        // ... and is no extension
+        {"d\xc3\xa9j\xc3\xa0.pud", "DJ~NTS.PUD"},       // UTF-8 bytes are left out
+        {"\xc3\xa9.pud", "~MM9.PUD"},                   // nothing valid before the hash
+        {"map1.", "MAP1~6DC"},                          // an empty extension
+        {"map1.p\xc3\xbc", "MAP1~6DC.P"},
+    };
+    for (const auto& [host, dos] : cases) {
+        EXPECT_EQ(platform::dosNameOf(host), dos) << host;
+        EXPECT_TRUE(isDosName(platform::dosNameOf(host))) << host;
+    }
+}
+
+TEST(DosNames, CompanionsShareTheAliasBaseAndOtherBasesDiffer) {
+    const std::string map = platform::dosNameOf("(2)east-west-conflict.pud");
+    const std::string base = map.substr(0, map.find('.'));
+    EXPECT_EQ(platform::dosNameOf("(2)east-west-conflict.txt"), base + ".TXT");
+    EXPECT_EQ(platform::dosNameOf("(2)east-west-conflict.GIF"), base + ".GIF");
+    EXPECT_EQ(platform::dosNameOf("(2)east-west-conflict.jpeg"), base + ".JPE");
+    EXPECT_NE(platform::dosNameOf("(2)east-west-conflict2.pud"), map);
+    EXPECT_NE(platform::dosNameOf("(2)east-west-Conflict.pud"), map);
+}
+
+TEST(DosNames, WildcardsMatchAsDosDoes) {
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"*.PUD", "MAP1.PUD", true},
+        {"*.pud", "MAP1.PUD", true},
+        {"*.PUD", "map1.pud", true},
+        {"*.PUD", "(2)E~EYU.PUD", true},
+        {"*.PUD", "MAP1.TXT", false},
+        {"*.PUD", "PUD", false},
+        {"*.PUD", "MAP1.PU", false},
+        {"*.*", "README", true},
+        {"*.*", "MAP1.PUD", true},
+        {"*", "README", true},
+        {"*", "MAP1.PUD", false},  // no dot: no extension
+        {"MAP?.PUD", "MAP1.PUD", true},
+        {"MAP?.PUD", "MAP.PUD", true},  // '?' also matches the blank padding
+        {"MAP?.PUD", "MAP12.PUD", false},
+        {"M*X.PUD", "MAP1.PUD", true},  // what follows '*' in its part is ignored
+        {"*.P*", "MAP1.PCX", true},
+        {"????????.???", "ANYTHING.TXT", true},
+        {"MAP1.PUD", "MAP1.PUD", true},
+        {"MAP1.PUD", "MAP2.PUD", false},
+    };
+    for (const auto& [pattern, name, matches] : cases)
+        EXPECT_EQ(platform::dosPatternMatches(pattern, name), matches) << pattern << " " << name;
+}
+
+TEST_F(DosDirectoryTest, SearchDeliversDosNamesInHostOrderWithAttributes) {
+    file("b.pud", "12345");
+    file("A.PUD", "1");
+    file("(2)east-west-conflict.pud", "123");
+    file(".hidden.pud", "12");
+    file("ro.pud", "1234");
+    file("notes.txt", "n");
+    file("c.PUD.bak");
+    std::filesystem::create_directory(folder / "dir.pud");
+    ::chmod((folder / "ro.pud").c_str(), 0444);
+    const std::vector<Listed> expected = {
+        {"(2)E~EYU.PUD", 3, attr::Archive},
+        {"HIDD~879.PUD", 2, attr::Archive | attr::Hidden},
+        {"A.PUD", 1, attr::Archive},
+        {"B.PUD", 5, attr::Archive},
+        {"DIR.PUD", 0, attr::Directory},
+        {"RO.PUD", 4, attr::Archive | attr::ReadOnly},
+    };
+    EXPECT_EQ(search("*.PUD"), expected);
+
+    // Hidden entries and directories only when the mask asks for them.
+    EXPECT_EQ(search("*.PUD", 0),
+              (std::vector<Listed>{expected[0], expected[2], expected[3], expected[5]}));
+    EXPECT_EQ(search("*.PUD", attr::Directory),
+              (std::vector<Listed>{expected[0], expected[2], expected[3], expected[4], expected[5]}));
+}
+
+TEST_F(DosDirectoryTest, SearchEndsWithNoMoreFilesAndStaysEnded) {
+    file("only.pud");
+    platform::DirSearch dir;
+    platform::SearchRec rec;
+    EXPECT_EQ(dir.findFirst("*.TXT", attr::AnyFile, rec), platform::NoMoreFiles);
+    EXPECT_EQ(dir.findFirst("*.PUD", attr::AnyFile, rec), 0);
+    EXPECT_EQ(rec.name, "ONLY.PUD");
+    EXPECT_EQ(dir.findNext(rec), platform::NoMoreFiles);
+    EXPECT_EQ(dir.findNext(rec), platform::NoMoreFiles);
+    EXPECT_EQ(rec.name, "ONLY.PUD");
+}
+
+TEST_F(DosDirectoryTest, SizesBeyondTheSignedRangeAreClamped) {
+    file("huge.pud");
+    std::filesystem::resize_file(folder / "huge.pud", 3ull << 30);  // sparse
+    EXPECT_EQ(search("*.PUD"), (std::vector<Listed>{{"HUGE.PUD", INT32_MAX, attr::Archive}}));
+}
+
+TEST_F(DosDirectoryTest, NamesThatMeetKeepThemInByteOrderAndTheRestGetUniqueAliases) {
+    file("MAP1.PUD", "upper");
+    file("map1.pud", "lower");
+    file("Map1.pud", "mixed");
+    // A real file named like another file's alias keeps its name; the alias moves.
+    file("my map.pud");
+    file("myma~dtx.pud");
+    const auto names = searchNames("*.PUD");
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[0], "MAP1.PUD");
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    for (const auto& name : names) EXPECT_TRUE(isDosName(name)) << name;
+    EXPECT_EQ(platform::hostNameOf("MAP1.PUD"), "MAP1.PUD");
+    EXPECT_EQ(platform::hostNameOf("MYMA~DTX.PUD"), "myma~dtx.pud");
+    // Every delivered name leads back to a different host file.
+    std::set<std::string> hosts;
+    for (const auto& name : names) hosts.insert(platform::hostNameOf(name).value_or(""));
+    EXPECT_EQ(hosts, (std::set<std::string>{"MAP1.PUD", "Map1.pud", "map1.pud", "my map.pud", "myma~dtx.pud"}));
+}
+
+TEST_F(DosDirectoryTest, NamesResolveCaseInsensitivelyAndThroughAliases) {
+    file("map1.pud");
+    file("(2)east-west-conflict.pud");
+    file("Notes.Txt");
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"MAP1.PUD", "map1.pud"},
+        {"map1.pud", "map1.pud"},
+        {"Map1.Pud", "map1.pud"},
+        {"MAP1.PUD     ", "map1.pud"},  // the blank padding of a catalogue name
+        {"NOTES.TXT", "Notes.Txt"},
+        {"(2)E~EYU.PUD", "(2)east-west-conflict.pud"},
+        {"(2)e~eyu.pud", "(2)east-west-conflict.pud"},
+        {"(2)east-west-conflict.pud", "(2)east-west-conflict.pud"},  // the host name itself
+        {"MAP2.PUD", std::nullopt},
+        {"MAP1.TXT", std::nullopt},
+        {"", std::nullopt},
+        {"sub/any.pud", "sub/any.pud"},  // a host path is taken as it is
+    };
+    for (const auto& [name, host] : cases) EXPECT_EQ(platform::hostNameOf(name), host) << "'" << name << "'";
+}
+
+TEST_F(DosDirectoryTest, NewFilesTakeTheBaseAndExtensionCaseOfTheirMap) {
+    file("map1.pud");
+    file("MAPB.PUD");
+    file("Map3.Pud");
+    file("map4.001");
+    file("(2)east-west-conflict.pud");
+    file("notes.txt");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"MAP1.TXT", "map1.txt"},
+        {"MAPB.TXT", "MAPB.TXT"},
+        {"MAP3.TXT", "Map3.Txt"},
+        {"MAP4.TXT", "map4.txt"},  // no letters in the extension: the base's case
+        {"(2)E~EYU.TXT", "(2)east-west-conflict.txt"},
+        {"NOTES.TXT", "notes.txt"},  // an existing file is itself
+        {"BRINDEX.TXT", "BRINDEX.TXT"},
+        {"sub/x.txt", "sub/x.txt"},
+    };
+    for (const auto& [dos, host] : cases) EXPECT_EQ(platform::hostNameForNew(dos), host) << dos;
+}
+
+TEST_F(DosDirectoryTest, ANewFileNeverTakesOverAHostFileShownUnderAnotherName) {
+    // map1.pud collides with MAP1.PUD and is aliased; its companion name map1.txt
+    // already exists as MAP1.TXT, so a new file for the alias is not put there.
+    file("MAP1.PUD");
+    file("map1.pud");
+    file("map1.txt", "keep");
+    const std::string alias = searchNames("*.PUD").at(1);
+    const std::string aliasText = alias.substr(0, alias.find('.')) + ".TXT";
+    EXPECT_EQ(platform::hostNameForNew(aliasText), aliasText);
+}
+
+TEST_F(DosDirectoryTest, CreatedAndErasedFilesShowAtOnce) {
+    file("map1.pud");
+    EXPECT_EQ(searchNames("*.TXT"), std::vector<std::string>{});
+    platform::TextFile text;
+    text.assign("MAP1.TXT");
+    text.rewrite();
+    text.writeLine("A map");
+    text.close();
+    EXPECT_TRUE(std::filesystem::exists(folder / "map1.txt"));
+    EXPECT_EQ(platform::hostNameOf("MAP1.TXT"), "map1.txt");
+    EXPECT_EQ(searchNames("*.TXT"), std::vector<std::string>{"MAP1.TXT"});
+    platform::eraseFile("MAP1.TXT");
+    EXPECT_EQ(platform::hostNameOf("MAP1.TXT"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(folder / "map1.txt"));
+}
+
+TEST_F(DosDirectoryTest, ResolutionFollowsChangesMadeBehindItsBack) {
+    file("map1.pud");
+    ASSERT_EQ(platform::hostNameOf("MAP1.PUD"), "map1.pud");
+    // At once: within one tick of the file system clock.
+    file("map2.pud");
+    EXPECT_EQ(platform::hostNameOf("MAP2.PUD"), "map2.pud");
+    // After the view has settled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(platform::hostNameOf("MAP1.PUD"), "map1.pud");
+    ASSERT_EQ(platform::hostNameOf("MAP1.PUD"), "map1.pud");
+    std::filesystem::remove(folder / "map1.pud");
+    file("map3.pud");
+    EXPECT_EQ(platform::hostNameOf("MAP1.PUD"), std::nullopt);
+    EXPECT_EQ(platform::hostNameOf("MAP3.PUD"), "map3.pud");
+
+    // Another current directory is another view.
+    TempDir other;
+    writeFile(other / "map1.pud", "");
+    CurrentDirectory inOther(other.path());
+    EXPECT_EQ(platform::hostNameOf("MAP1.PUD"), "map1.pud");
+    EXPECT_EQ(platform::hostNameOf("MAP3.PUD"), std::nullopt);
+}
+
+TEST_F(DosDirectoryTest, ResolvingTheCompanionsOfAThousandMapsReadsTheDirectoryOnce) {
+    for (int i = 0; i < 1000; ++i) file("map" + std::to_string(i) + ".pud");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto start = std::chrono::steady_clock::now();
+    int found = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string base = "MAP" + std::to_string(i) + ".";
+        for (const char* ext : {"PUD", "TXT", "JPG", "GIF"}) found += platform::hostNameOf(base + ext).has_value();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(found, 1000);
+    // Reading the directory for each name would take seconds; cached it takes a few
+    // milliseconds even under the sanitizers.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
+}

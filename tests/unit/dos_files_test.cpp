@@ -1,0 +1,429 @@
+// DOS file services over host files: byte files, erase, text files read and written,
+// the printer PRN and open descriptors, each with the DOS codes of its failures.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dosdir.hpp"
+#include "platform/dosfile.hpp"
+#include "platform/runtime.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (previous_) {
+            ::setenv(name_, previous_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+// The code an operation leaves with the check off.
+int codeOf(const std::function<void()>& operation) {
+    {
+        platform::IoCheckOff unchecked;
+        operation();
+    }
+    return platform::ioResult();
+}
+
+template <std::size_t N>
+std::vector<std::string> readAllLines(platform::TextFile& text) {
+    std::vector<std::string> lines;
+    ShortString<N> line;
+    while (!text.eof()) {
+        text.readLine(line);
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+class DosFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::resetRuntime();
+        platform::invalidateDirectoryView();
+    }
+    void TearDown() override {
+        platform::resetRuntime();
+        platform::invalidateDirectoryView();
+    }
+    void file(const std::string& name, const std::string& bytes = "") { writeFile(folder / name, bytes); }
+
+    std::vector<std::string> linesOf(const std::string& bytes) {
+        file("lines.txt", bytes);
+        platform::TextFile text;
+        text.assign("LINES.TXT");
+        text.reset();
+        auto lines = readAllLines<255>(text);
+        text.close();
+        return lines;
+    }
+
+    // A stand-in for lpr: a shell script on a PATH of its own.
+    void fakeLpr(const std::string& script) {
+        std::filesystem::create_directory(tools.path() / "bin");
+        const auto lpr = tools.path() / "bin" / "lpr";
+        writeFile(lpr, "#!/bin/sh\n" + script + "\n");
+        ::chmod(lpr.c_str(), 0755);
+    }
+    // The stand-in first, the system tools after it.
+    std::string fakeLprPath() const { return (tools.path() / "bin").string() + ":/usr/bin:/bin"; }
+
+    TempDir folder;
+    TempDir tools;
+    CurrentDirectory inFolder{folder.path()};
+};
+
+}  // namespace
+
+TEST_F(DosFilesTest, ByteFileOpenFailuresGiveDosCodes) {
+    std::filesystem::create_directory(folder / "dir.pud");
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"MISSING.PUD", 2},
+        {"DIR.PUD", 5},
+        {"nowhere/map.pud", 2},
+    };
+    for (const auto& [name, code] : cases) {
+        platform::ByteFile map;
+        EXPECT_EQ(codeOf([&, n = name] { map.open(n); }), code) << name;
+        EXPECT_FALSE(map.isOpen()) << name;
+    }
+}
+
+TEST_F(DosFilesTest, ByteFileWithoutReadPermissionGivesAccessDenied) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not deny root";
+    file("secret.pud", "x");
+    ::chmod((folder / "secret.pud").c_str(), 0);
+    platform::ByteFile map;
+    EXPECT_EQ(codeOf([&] { map.open("SECRET.PUD"); }), 5);
+}
+
+TEST_F(DosFilesTest, ByteFileReadsExactCountsAtPositionsThroughTheDosView) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+    file("map1.pud", bytes);
+    ::chmod((folder / "map1.pud").c_str(), 0444);  // read-only files open
+
+    platform::ByteFile map;
+    map.open("MAP1.PUD");
+    ASSERT_TRUE(map.isOpen());
+    char got[10] = {};
+    map.seek(42);
+    map.read(got, 4);
+    EXPECT_EQ(std::string(got, 4), bytes.substr(42, 4));
+    map.seek(250);
+    EXPECT_EQ(codeOf([&] { map.read(got, 10); }), platform::ErrorReadPastEnd);
+    EXPECT_EQ(std::string(got, 6), bytes.substr(250, 6));  // what there was is kept
+    map.seek(1000);
+    EXPECT_EQ(codeOf([&] { map.read(got, 1); }), platform::ErrorReadPastEnd);
+    map.close();
+    EXPECT_FALSE(map.isOpen());
+}
+
+TEST_F(DosFilesTest, ByteFileOperationsOnAClosedFileGiveFileNotOpen) {
+    platform::ByteFile map;
+    char byte = 0;
+    EXPECT_EQ(codeOf([&] { map.seek(0); }), platform::ErrorFileNotOpen);
+    EXPECT_EQ(codeOf([&] { map.read(&byte, 1); }), platform::ErrorFileNotOpen);
+    EXPECT_EQ(codeOf([&] { map.close(); }), platform::ErrorFileNotOpen);
+}
+
+TEST_F(DosFilesTest, ACheckedFailureEndsTheProgramWithTheCode) {
+    platform::ByteFile map;
+    try {
+        map.open("MISSING.PUD");
+        FAIL() << "the open did not end the program";
+    } catch (const platform::ProgramEnd& end) {
+        EXPECT_EQ(end.exitCode, 2);
+        EXPECT_EQ(end.finalMessage, "Runtime error 2");
+    }
+}
+
+TEST_F(DosFilesTest, EraseRemovesByDosNameAndRefusesWhatDosRefuses) {
+    file("map1.txt");
+    file("(2)east-west-conflict.txt");
+    file("locked.txt", "keep");
+    ::chmod((folder / "locked.txt").c_str(), 0444);
+    std::filesystem::create_directory(folder / "dir.txt");
+
+    platform::eraseFile("MAP1.TXT");
+    EXPECT_FALSE(std::filesystem::exists(folder / "map1.txt"));
+    platform::eraseFile(platform::dosNameOf("(2)east-west-conflict.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "(2)east-west-conflict.txt"));
+
+    EXPECT_EQ(codeOf([] { platform::eraseFile("MAP1.TXT"); }), 2);
+    EXPECT_EQ(codeOf([] { platform::eraseFile("LOCKED.TXT"); }), 5);
+    EXPECT_EQ(codeOf([] { platform::eraseFile("DIR.TXT"); }), 5);
+    EXPECT_TRUE(std::filesystem::exists(folder / "locked.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "dir.txt"));
+}
+
+TEST_F(DosFilesTest, LinesEndAtCrLfLoneCrOrLoneLf) {
+    EXPECT_EQ(linesOf("crlf\r\ncr\rlf\n\r\nlast"), (std::vector<std::string>{"crlf", "cr", "lf", "", "last"}));
+    EXPECT_EQ(linesOf("one\r\n"), (std::vector<std::string>{"one"}));
+    EXPECT_EQ(linesOf("\n\n"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(linesOf(""), (std::vector<std::string>{}));
+    // Bytes other than the line ends and the mark are text, zero included.
+    EXPECT_EQ(linesOf(std::string("a\0b\tc\x1b", 6)), (std::vector<std::string>{std::string("a\0b\tc\x1b", 6)}));
+}
+
+TEST_F(DosFilesTest, TheMarkTwentySixEndsTheText) {
+    EXPECT_EQ(linesOf("a\r\nb\x1ahidden\r\nmore\r\n"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(linesOf("\x1a"), (std::vector<std::string>{}));
+
+    file("marked.txt", "x\x1ay");
+    platform::TextFile text;
+    text.assign("MARKED.TXT");
+    text.reset();
+    ShortString<10> line;
+    text.readLine(line);
+    EXPECT_EQ(line.view(), "x");
+    EXPECT_TRUE(text.eof());
+    text.readLine(line);  // reading on at the mark gives empty lines, no error
+    EXPECT_EQ(line.view(), "");
+    EXPECT_TRUE(text.eof());
+    text.close();
+}
+
+TEST_F(DosFilesTest, CharactersBeyondTheCapacityAreSkipped) {
+    file("long.txt", "abcdefgh\r\nxy\r\nlonger line\nz");
+    platform::TextFile text;
+    text.assign("LONG.TXT");
+    text.reset();
+    EXPECT_EQ(readAllLines<4>(text), (std::vector<std::string>{"abcd", "xy", "long", "z"}));
+    text.reset();
+    ShortString<255> line;
+    text.readLine(line, 2);
+    EXPECT_EQ(line.view(), "ab");
+    text.readLine(line, 0);
+    EXPECT_EQ(line.view(), "");
+    text.readLine(line);
+    EXPECT_EQ(line.view(), "longer line");
+    text.close();
+}
+
+TEST_F(DosFilesTest, LineEndsAcrossBufferRefillsAreOneLineEnd) {
+    // Lines around the 16 KiB input buffer, so that CR, LF and the pair fall on each
+    // side of a refill.
+    const std::vector<std::string> expected = {std::string(255, 'x'), "next"};
+    for (std::size_t length = 16381; length <= 16386; ++length) {
+        const std::string line(length, 'x');
+        EXPECT_EQ(linesOf(line + "\r\nnext\r\n"), expected) << length;
+        EXPECT_EQ(linesOf(line + "\rnext"), expected) << length;
+        EXPECT_EQ(linesOf(line + "\nnext\n"), expected) << length;
+    }
+}
+
+TEST_F(DosFilesTest, WritesStringsCharactersFieldsAndCrLf) {
+    platform::TextFile text;
+    text.assign("OUT.TXT");
+    text.rewrite();
+    text.write("ab");
+    text.write('c');
+    text.writeLine();
+    const std::vector<std::pair<long long, int>> fields = {{42, 5}, {-7, 0}, {123, 2}, {0, 1}, {-15, 4}, {7, -3},
+                                                           {2147483647, 11}, {-9223372036854775807LL - 1, 0}};
+    for (const auto& [value, width] : fields) {
+        text.writeInt(value, width);
+        text.write('|');
+    }
+    text.writeLine("end");
+    text.close();
+    EXPECT_EQ(readFile(folder / "OUT.TXT"),
+              "abc\r\n   42|-7|123|0| -15|7| 2147483647|-9223372036854775808|end\r\n");
+}
+
+TEST_F(DosFilesTest, RewriteEmptiesAndLongOutputArrivesWhole) {
+    file("out.txt", std::string(100000, 'o'));
+    std::string expected;
+    platform::TextFile text;
+    text.assign("OUT.TXT");
+    text.rewrite();
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        text.writeLine(line);
+        expected += line + "\r\n";
+    }
+    const std::string block(40000, 'b');
+    text.write(block);
+    expected += block;
+    text.close();
+    EXPECT_EQ(readFile(folder / "out.txt"), expected);
+}
+
+TEST_F(DosFilesTest, WritesThatDoNotGoThroughGiveDiskWriteError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    {
+        // Buffered: the failure shows when the buffer goes out at close.
+        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        platform::TextFile out;
+        out.assignDescriptor(fd);
+        EXPECT_EQ(codeOf([&] { out.writeLine("listing"); }), 0);
+        EXPECT_EQ(codeOf([&] { out.close(); }), platform::ErrorDiskWrite);
+        ::close(fd);
+    }
+    {
+        // More than a buffer: at the write itself.
+        platform::TextFile out;
+        out.assign("/dev/full");
+        out.rewrite();
+        EXPECT_EQ(codeOf([&] { out.write(std::string(40000, 'x')); }), platform::ErrorDiskWrite);
+        EXPECT_EQ(codeOf([&] { out.close(); }), 0);
+    }
+}
+
+TEST_F(DosFilesTest, OpenFailuresAndWrongModesGiveTheirCodes) {
+    std::filesystem::create_directory(folder / "dir.txt");
+    file("in.txt", "line\r\n");
+    platform::TextFile text;
+    text.assign("MISSING.TXT");
+    EXPECT_EQ(codeOf([&] { text.reset(); }), 2);
+    text.assign("DIR.TXT");
+    EXPECT_EQ(codeOf([&] { text.reset(); }), 5);
+    EXPECT_EQ(codeOf([&] { text.rewrite(); }), 5);
+    EXPECT_EQ(codeOf([&] { text.close(); }), platform::ErrorFileNotOpen);
+    EXPECT_EQ(codeOf([&] { text.write("x"); }), platform::ErrorFileNotOpen);
+
+    ShortString<10> line;
+    text.assign("IN.TXT");
+    text.reset();
+    EXPECT_EQ(codeOf([&] { text.write("x"); }), platform::ErrorNotOpenForOutput);
+    text.close();
+    text.assign("NEW.TXT");
+    text.rewrite();
+    EXPECT_EQ(codeOf([&] { text.readLine(line); }), platform::ErrorNotOpenForInput);
+    EXPECT_EQ(codeOf([&] { text.eof(); }), platform::ErrorNotOpenForInput);
+    text.close();
+    EXPECT_EQ(codeOf([&] { text.close(); }), platform::ErrorFileNotOpen);
+}
+
+TEST_F(DosFilesTest, ADescriptorReceivesExactlyTheBytesAndStaysOpen) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    platform::TextFile out;
+    out.assignDescriptor(ends[1]);
+    out.writeLine("Brindex");
+    out.write("x");
+    out.close();
+    out.rewrite();  // may still be called; the descriptor is not emptied
+    out.writeLine();
+    out.close();
+    EXPECT_NE(::fcntl(ends[1], F_GETFD), -1);
+    ::close(ends[1]);
+    std::string got;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    EXPECT_EQ(got, "Brindex\r\nx\r\n");
+}
+
+TEST_F(DosFilesTest, PrinterFileIsAppendedTo) {
+    const auto printer = tools.path() / "printer.out";
+    writeFile(printer, "earlier\r\n");
+    ScopedEnv prn("QUORLAN_PRN", printer.string());
+    for (const char* name : {"PRN", "prn"}) {
+        platform::TextFile text;
+        text.assign(name);
+        text.rewrite();
+        text.writeLine(name);
+        text.write('\f');
+        text.writeLine();
+        text.close();
+    }
+    EXPECT_EQ(readFile(printer), "earlier\r\nPRN\r\n\f\r\nprn\r\n\f\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "PRN"));
+}
+
+TEST_F(DosFilesTest, PrinterPipeToLprOnPathGetsExactlyTheBytes) {
+    const auto received = tools.path() / "received";
+    fakeLpr("exec cat > \"$FAKE_LPR_OUT\"");
+    ScopedEnv prn("QUORLAN_PRN", std::nullopt);
+    ScopedEnv path("PATH", fakeLprPath());
+    ScopedEnv out("FAKE_LPR_OUT", received.string());
+    platform::TextFile text;
+    text.assign("PRN");
+    text.rewrite();
+    const std::string bytes = "Directory of maps\r\n\xb3\xc4 \x01\r\n";
+    text.write(bytes);
+    text.write(std::string(50000, 'p'));
+    text.close();
+    EXPECT_EQ(readFile(received), bytes + std::string(50000, 'p'));
+}
+
+TEST_F(DosFilesTest, NoPrinterMeansTheOpenFails) {
+    ScopedEnv prn("QUORLAN_PRN", std::nullopt);
+    platform::TextFile text;
+    text.assign("PRN");
+    {
+        ScopedEnv path("PATH", tools.path().string());
+        EXPECT_EQ(codeOf([&] { text.rewrite(); }), 2);
+    }
+    {
+        // An lpr in the map folder is never run, even with "." on PATH.
+        writeFile(folder / "lpr", "#!/bin/sh\ntouch ran\n");
+        ::chmod((folder / "lpr").c_str(), 0755);
+        ScopedEnv path("PATH", ".:");
+        EXPECT_EQ(codeOf([&] { text.rewrite(); }), 2);
+        EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
+    }
+    {
+        ScopedEnv printerFile("QUORLAN_PRN", (tools.path() / "missing" / "printer").string());
+        EXPECT_EQ(codeOf([&] { text.rewrite(); }), 2);
+    }
+}
+
+TEST_F(DosFilesTest, AnLprThatFailsOrStopsReadingGivesDiskWriteError) {
+    ScopedEnv prn("QUORLAN_PRN", std::nullopt);
+    ScopedEnv path("PATH", fakeLprPath());
+    {
+        fakeLpr("cat > /dev/null; exit 1");
+        platform::TextFile text;
+        text.assign("PRN");
+        text.rewrite();
+        text.writeLine("page");
+        EXPECT_EQ(codeOf([&] { text.close(); }), platform::ErrorDiskWrite);
+    }
+    {
+        // Gone before reading: the broken pipe fails the write and leaves us running.
+        fakeLpr("exit 0");
+        platform::TextFile text;
+        text.assign("PRN");
+        text.rewrite();
+        int code = 0;
+        for (int i = 0; i < 64 && code == 0; ++i) code = codeOf([&] { text.write(std::string(20000, 'p')); });
+        EXPECT_EQ(code, platform::ErrorDiskWrite);
+        codeOf([&] { text.close(); });
+    }
+}

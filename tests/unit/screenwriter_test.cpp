@@ -1,0 +1,253 @@
+// The full-screen picture: what the terminal shows after an update is the console's
+// screen, and an update sends the changed cells only.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/console.hpp"
+#include "platform/cp437.hpp"
+#include "platform/display/palette.hpp"
+#include "platform/display/screenwriter.hpp"
+#include "support/vt_screen.hpp"
+
+using platform::CursorPlace;
+using platform::ScreenWriter;
+using platform::TextMemory;
+
+namespace {
+
+TextMemory blankScreen(std::uint8_t attr = 0x07) {
+    TextMemory m{};
+    for (int i = 0; i < platform::TextBytes; i += 2) {
+        m[i] = ' ';
+        m[i + 1] = attr;
+    }
+    return m;
+}
+
+// A screen like the manager's: a frame, headings and list rows in a few colours.
+TextMemory listScreen(int highlighted) {
+    TextMemory m = blankScreen(0x1F);
+    auto text = [&](int col, int row, const std::string& s, std::uint8_t attr) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            m[platform::cellOffset(col + static_cast<int>(i), row)] = static_cast<std::uint8_t>(s[i]);
+            m[platform::cellOffset(col + static_cast<int>(i), row) + 1] = attr;
+        }
+    };
+    text(1, 1, std::string(80, ' '), 0x4F);
+    text(3, 1, "Up/Down/PgUp/PgDn=Select", 0x4E);
+    text(1, 2, "\xDA" + std::string(78, '\xC4') + "\xBF", 0x1F);
+    for (int row = 3; row <= 23; ++row) {
+        text(1, row, "\xB3", 0x1F);
+        text(80, row, "\xB3", 0x1F);
+        text(79, row, "\xB1", 0x1F);
+        const std::uint8_t attr = row == highlighted ? 0x4F : 0x1F;
+        text(2, row, "MAP" + std::to_string(row) + ".PUD     A generated map      Forest    64x64", attr);
+    }
+    text(1, 24, "\xC0" + std::string(78, '\xC4') + "\xD9", 0x1F);
+    text(1, 25, std::string(80, ' '), 0x4F);
+    text(2, 25, "   1/  21", 0x0F);
+    return m;
+}
+
+platform::Rgb rgbOf(const vt::Colour& c) {
+    return {static_cast<std::uint8_t>(c.value >> 16), static_cast<std::uint8_t>(c.value >> 8),
+            static_cast<std::uint8_t>(c.value)};
+}
+
+// The terminal shows `screen` at the top left, glyphs and 24-bit colours.
+void expectShows(const vt::Screen& term, const TextMemory& screen) {
+    ASSERT_TRUE(term.faults.empty()) << term.faults.front();
+    for (int row = 1; row <= platform::Rows; ++row) {
+        for (int col = 1; col <= platform::Columns; ++col) {
+            const int at = platform::cellOffset(col, row);
+            const vt::Cell& cell = term.at(col, row);
+            ASSERT_EQ(cell.glyph, platform::cp437ToUtf8(screen[at])) << col << "," << row;
+            ASSERT_EQ(cell.fg.kind, vt::Colour::Rgb) << col << "," << row;
+            ASSERT_EQ(rgbOf(cell.fg), platform::VgaTextPalette[screen[at + 1] & 15]) << col << "," << row;
+            ASSERT_EQ(rgbOf(cell.bg), platform::VgaTextPalette[screen[at + 1] >> 4]) << col << "," << row;
+        }
+    }
+}
+
+TEST(ScreenWriter, UpdatesTurnWhatIsShownIntoTheNewScreen) {
+    // Random screens of every code and attribute, on terminals of 80 x 25 and larger,
+    // each updated from the last.
+    std::mt19937 random(4000);
+    for (const auto& [width, height] : {std::pair{80, 25}, std::pair{132, 43}}) {
+        ScreenWriter writer(platform::ColourDepth::TrueColour);
+        vt::Screen term(width, height);
+        TextMemory screen = blankScreen();
+        for (int round = 0; round < 12; ++round) {
+            // Changes of various density: one cell, runs, whole rows, everything.
+            const int changes = round == 0 ? 4000 : 1 << (round % 12);
+            for (int i = 0; i < changes; ++i) screen[random() % platform::TextBytes] = static_cast<std::uint8_t>(random());
+            const CursorPlace cursor{static_cast<int>(random() % 80) + 1, static_cast<int>(random() % 25) + 1, true};
+            std::string out;
+            writer.update(screen, cursor, out);
+            term.feed(out);
+            expectShows(term, screen);
+            EXPECT_EQ(term.col(), cursor.col);
+            EXPECT_EQ(term.row(), cursor.row);
+            EXPECT_TRUE(term.cursorVisible);
+        }
+    }
+}
+
+TEST(ScreenWriter, OnlyChangedCellsAreSent) {
+    ScreenWriter writer(platform::ColourDepth::TrueColour);
+    vt::Screen term(80, 25);
+    TextMemory screen = listScreen(3);
+    std::string full;
+    writer.update(screen, {79, 3, true}, full);
+    term.feed(full);
+    EXPECT_EQ(term.glyphsWritten, 2000);
+
+    // Nothing changed: nothing to send, not even a cursor movement.
+    std::string none;
+    writer.update(screen, {79, 3, true}, none);
+    EXPECT_EQ(none, "");
+
+    // Cells far apart: each is written once, and nothing between them.
+    const int changed[][2] = {{5, 4}, {12, 4}, {40, 4}, {80, 4}, {1, 10}, {60, 17}, {80, 25}};
+    for (const auto& cell : changed) screen[platform::cellOffset(cell[0], cell[1])] = 'Z';
+    std::string some;
+    term.glyphsWritten = 0;
+    writer.update(screen, {79, 3, true}, some);
+    term.feed(some);
+    EXPECT_EQ(term.glyphsWritten, 7);
+    expectShows(term, screen);
+
+    // The cursor moved, nothing else: only the movement.
+    std::string moved;
+    writer.update(screen, {79, 9, true}, moved);
+    EXPECT_EQ(moved, "\x1b[9;79H");
+}
+
+TEST(ScreenWriter, MovingTheHighlightCostsFarLessThanARedraw) {
+    ScreenWriter writer(platform::ColourDepth::TrueColour);
+    std::string full;
+    writer.update(listScreen(3), {79, 3, true}, full);
+    std::string step;
+    writer.update(listScreen(4), {79, 4, true}, step);  // rows 3 and 4 change colour
+    EXPECT_LT(step.size() * 10, full.size()) << step.size() << " bytes against " << full.size();
+
+    ScreenWriter again(platform::ColourDepth::TrueColour);
+    TextMemory screen = listScreen(3);
+    std::string first;
+    again.update(screen, {1, 1, true}, first);
+    screen[platform::cellOffset(30, 12)] = '#';  // one cell of one row
+    std::string one;
+    again.update(screen, {1, 1, true}, one);
+    EXPECT_LT(one.size(), 40u) << testing::PrintToString(one);
+}
+
+TEST(ScreenWriter, GlyphDataNeverHoldsControlBytes) {
+    // All 256 codes, the control codes among them, show as single glyphs; apart from
+    // escape sequences and CR LF no byte below 32 goes to the terminal.
+    TextMemory screen = blankScreen();
+    for (int i = 0; i < 256; ++i) screen[2 * i] = static_cast<std::uint8_t>(i);
+    for (const auto depth : {platform::ColourDepth::TrueColour, platform::ColourDepth::Indexed256,
+                             platform::ColourDepth::Basic16}) {
+        ScreenWriter writer(depth);
+        std::string out;
+        writer.update(screen, {1, 1, true}, out);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const auto b = static_cast<unsigned char>(out[i]);
+            if (b == 0x1B) {
+                ASSERT_EQ(out[i + 1], '[');
+                i += 2;
+                while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E)) {
+                    ASSERT_GE(static_cast<unsigned char>(out[i]), 0x20) << "control byte in a sequence";
+                    ++i;
+                }
+                continue;
+            }
+            if (b == '\r' || b == '\n') continue;
+            ASSERT_GE(b, 0x20) << "byte " << int(b) << " at " << i;
+            ASSERT_NE(b, 0x7F);
+        }
+        vt::Screen term(80, 25);
+        term.feed(out);
+        ASSERT_TRUE(term.faults.empty()) << term.faults.front();
+        for (int i = 0; i < 256; ++i) {
+            const int col = i % 80 + 1, row = i / 80 + 1;
+            EXPECT_EQ(term.at(col, row).glyph, platform::cp437ToUtf8(static_cast<std::uint8_t>(i))) << i;
+        }
+        EXPECT_EQ(term.at(17, 4).glyph, " ");  // past the 256 codes: still the blank screen
+    }
+}
+
+TEST(ScreenWriter, ColoursInEachDepth) {
+    TextMemory screen = blankScreen(0x1F);
+    screen[platform::cellOffset(1, 1) + 1] = 0x4E;  // yellow on red
+    screen[platform::cellOffset(2, 1) + 1] = 0xC0;  // black on bright red: blink is off
+    {
+        ScreenWriter writer(platform::ColourDepth::Basic16);
+        std::string out;
+        writer.update(screen, {1, 1, true}, out);
+        vt::Screen term(80, 25);
+        term.feed(out);
+        EXPECT_EQ(term.at(1, 1).fg, (vt::Colour{vt::Colour::Ansi, 11}));
+        EXPECT_EQ(term.at(1, 1).bg, (vt::Colour{vt::Colour::Ansi, 1}));
+        EXPECT_EQ(term.at(2, 1).fg, (vt::Colour{vt::Colour::Ansi, 0}));
+        EXPECT_EQ(term.at(2, 1).bg, (vt::Colour{vt::Colour::Ansi, 9}));
+        EXPECT_EQ(term.at(3, 1).fg, (vt::Colour{vt::Colour::Ansi, 15}));
+        EXPECT_EQ(term.at(3, 1).bg, (vt::Colour{vt::Colour::Ansi, 4}));
+    }
+    {
+        ScreenWriter writer(platform::ColourDepth::Indexed256);
+        std::string out;
+        writer.update(screen, {1, 1, true}, out);
+        vt::Screen term(80, 25);
+        term.feed(out);
+        EXPECT_EQ(term.at(1, 1).bg, (vt::Colour{vt::Colour::Indexed, 124}));
+        EXPECT_EQ(term.at(80, 25).fg, (vt::Colour{vt::Colour::Indexed, 231}));
+    }
+}
+
+TEST(ScreenWriter, InvalidateDrawsEverythingAgainAndHiddenCursorStaysHidden) {
+    ScreenWriter writer(platform::ColourDepth::TrueColour);
+    const TextMemory screen = listScreen(5);
+    std::string out;
+    writer.update(screen, {1, 1, false}, out);
+    vt::Screen term(80, 25);
+    term.feed(out);
+    EXPECT_FALSE(term.cursorVisible);
+
+    writer.invalidate();
+    vt::Screen fresh(80, 25);  // e.g. the terminal was cleared on a resize
+    std::string again;
+    writer.update(screen, {1, 1, false}, again);
+    fresh.feed(again);
+    expectShows(fresh, screen);
+    EXPECT_FALSE(fresh.cursorVisible);
+}
+
+TEST(ScreenWriter, TooSmallNoticeFitsAndNamesTheSize) {
+    for (const auto& [width, height] : {std::pair{79, 25}, std::pair{60, 20}, std::pair{30, 10}, std::pair{12, 3}}) {
+        const std::string notice = platform::tooSmallNotice(width, height);
+        vt::Screen term(width, height);
+        term.feed(notice);
+        ASSERT_TRUE(term.faults.empty()) << term.faults.front();
+        EXPECT_FALSE(term.cursorVisible);
+        // Read back row by row, the lines give the message in full: nothing ran over
+        // the right edge (where the terminal would wrap it on its own).
+        std::string words;
+        for (int row = 1; row <= height; ++row) {
+            std::string line = term.rowText(row);
+            line.erase(0, line.find_first_not_of(' '));
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (line.empty()) continue;
+            if (!words.empty()) words += ' ';
+            words += line;
+        }
+        const std::string expected = "Quorlan needs a terminal of at least 80 x 25; this one is " + std::to_string(width) +
+                                     " x " + std::to_string(height) + ".";
+        if (height >= 3 && width >= 30) EXPECT_EQ(words, expected);
+        else EXPECT_EQ(expected.rfind(words.substr(0, 12), 0), 0u) << words;  // as much as fits, from the start
+    }
+}
+
+}  // namespace

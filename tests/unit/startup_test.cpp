@@ -1,0 +1,307 @@
+// Whole manager start-ups run in-process with the headless display over temporary
+// folders: the texts row by row, the configuration file, the catalogue it loads.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue.hpp"
+#include "pudgen.hpp"
+#include "support/headless_run.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+std::vector<std::string> screenRows(const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// The rows up to the last non-empty one.
+std::vector<std::string> usedRows(const std::string& text) {
+    auto rows = screenRows(text);
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+void map(const TempDir& dir, const std::string& name, int side = 32, std::optional<std::size_t> length = {},
+         const std::string& description = "A map") {
+    pudgen::MapSpec spec;
+    spec.side = side;
+    spec.length = length;
+    spec.description = description;
+    pudgen::writeMap(dir / name, spec);
+}
+
+void config(const TempDir& dir, const std::string& bytes = "/usr/bin/editor\r\n") {
+    writeFile(dir / "QUORLAN.CFG", bytes);
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    HeadlessRun start(const std::string& keys = "") {
+        return runHeadless(folder.path(), keys, snaps.path() / "run", [] {
+            resetManagerState();
+            startup();
+        });
+    }
+    TempDir folder;
+    TempDir snaps;
+};
+
+TEST_F(StartupTest, EmptyFolderEndsWithCodeOneAfterTheFullLoadingDisplay) {
+    config(folder);
+    const auto run = start();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(usedRows(run.finalText()),
+              (std::vector<std::string>{"Quorlan - WarCraft II PUD catalogue manager", "Loading Pud info..", "",
+                                        "Loaded 0 PUD files.", "Sorting... Done.",
+                                        "There are no PUD files in this directory."}));
+}
+
+TEST_F(StartupTest, DialogueAsksForTheEditorAndWritesExactlyOneLine) {
+    map(folder, "MAP1.PUD");
+    // Backspace takes the last character, Esc the whole line typed so far.
+    const auto run = start(R"("notepad" Backspace Esc "/usr/bin/nano" Enter)");
+    EXPECT_EQ(run.exitCode, 0);
+    const auto rows = usedRows(run.finalText());
+    ASSERT_GE(rows.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 8),
+              (std::vector<std::string>{"Quorlan - WarCraft II PUD catalogue manager", "QUORLAN.CFG file not found.",
+                                        "Please enter the full path to the text editor you wish to use for editing",
+                                        "PUD description files (ie, C:\\WINDOWS\\NOTEPAD.EXE)", ":/usr/bin/nano",
+                                        "Should you want to change this at any time, simply erase QUORLAN.CFG",
+                                        "and rerun this program.", "Loading Pud info.."}));
+    EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), "/usr/bin/nano\r\n");
+    EXPECT_EQ(EditorPath.view(), "/usr/bin/nano");
+}
+
+TEST_F(StartupTest, DialogueKeepsThePathAsTypedAndCapsItAt126Characters) {
+    map(folder, "MAP1.PUD");
+    const std::string longPath(130, 'x');
+    const auto run = start("\" C:\\\\EDIT.COM \" Enter");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), " C:\\EDIT.COM \r\n");
+
+    const auto capped = start("\"" + longPath + "\" Enter");
+    EXPECT_EQ(capped.exitCode, 0);
+    EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), " C:\\EDIT.COM \r\n") << "an existing configuration is read, not asked for";
+    std::filesystem::remove(folder / "QUORLAN.CFG");
+    start("\"" + longPath + "\" Enter");
+    EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), std::string(126, 'x') + "\r\n");
+}
+
+TEST_F(StartupTest, CtrlBreakInTheDialogueEndsWith255AndWritesNoConfiguration) {
+    map(folder, "MAP1.PUD");
+    const auto run = start("\"/bin/ed\" Ctrl-Break");
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_FALSE(std::filesystem::exists(folder / "QUORLAN.CFG"));
+    const auto rows = usedRows(run.finalText());
+    EXPECT_EQ(rows.back(), ":/bin/ed^C");
+}
+
+TEST_F(StartupTest, ConfigurationFirstLineOnly) {
+    map(folder, "MAP1.PUD");
+    const struct {
+        std::string bytes;
+        std::string editor;
+    } cases[] = {
+        {"/usr/bin/vim\r\nsecond line\r\n", "/usr/bin/vim"},
+        {"/usr/bin/vim\nsecond\n", "/usr/bin/vim"},
+        {"\r\n/usr/bin/vim\r\n", ""},
+        {"", ""},
+        {std::string(300, 'p') + "\r\n", std::string(255, 'p')},
+    };
+    for (const auto& c : cases) {
+        config(folder, c.bytes);
+        EXPECT_EQ(start().exitCode, 0);
+        EXPECT_EQ(EditorPath.str(), c.editor);
+        EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), c.bytes) << "the configuration is never rewritten";
+    }
+}
+
+TEST_F(StartupTest, LoadingShowsTheCountTheWarningsAndTheSortingDots) {
+    config(folder);
+    for (int i = 0; i < 12; ++i) map(folder, "M" + std::to_string(10 + i) + ".PUD");
+    map(folder, "ODD.PUD", 32, 21'500);  // between the first two bands
+    const auto run = start();
+    EXPECT_EQ(run.exitCode, 0);
+    const auto rows = usedRows(run.finalText());
+    // The progress row shows each name in turn; the warning keeps its own row.
+    EXPECT_EQ(rows, (std::vector<std::string>{"Quorlan - WarCraft II PUD catalogue manager", "Loading Pud info..",
+                                              "ODD.PUD ?? - Unknown pudsize ODD.PUD", "", "Loaded 13 PUD files.",
+                                              "Sorting.... Done."}));
+    EXPECT_EQ(catalogue.count, 13);
+}
+
+TEST_F(StartupTest, ProgressRowShowsTheFileBeingReadWhenItFails) {
+    config(folder);
+    map(folder, "GOOD.PUD", 32, 107);
+    map(folder, "SHORT.PUD", 32, 106);
+    const auto run = start();
+    EXPECT_EQ(run.exitCode, 100);
+    const auto rows = usedRows(run.finalText());
+    EXPECT_EQ(rows[rows.size() - 2], "SHORT.PUD");
+    EXPECT_EQ(rows.back(), "Runtime error 100");
+}
+
+TEST_F(StartupTest, ShortReadsFailAtTheirField) {
+    config(folder);
+    for (const std::size_t length : {std::size_t{72}, std::size_t{106}}) {
+        std::filesystem::remove_all(folder / "X.PUD");
+        map(folder, "X.PUD", 32, length);
+        EXPECT_EQ(start().exitCode, 100) << length;
+    }
+    std::filesystem::remove_all(folder / "X.PUD");
+    map(folder, "X.PUD", 32, 107);
+    EXPECT_EQ(start().exitCode, 0);
+}
+
+TEST_F(StartupTest, EntriesTakeNameDescriptionTerrainSizeAndCompanions) {
+    config(folder);
+    pudgen::MapSpec spec;
+    spec.description = std::string("Two\0islands\x07", 12);
+    spec.terrain = 3;
+    spec.side = 96;
+    pudgen::writeMap(folder / "isles.pud", spec);
+    map(folder, "LONE.PUD", 128);
+    writeFile(folder / "isles.txt", "about\r\n");
+    writeFile(folder / "ISLES.GIF", "GIF89a");
+    writeFile(folder / "LONE.PCX", "x");
+    ::chmod((folder / "LONE.PCX").c_str(), 0444);
+    ::chmod((folder / "LONE.PUD").c_str(), 0444);
+    EXPECT_EQ(start().exitCode, 0);
+    ASSERT_EQ(catalogue.count, 2);
+    const MapEntry& isles = catalogue.entries[1];
+    EXPECT_EQ(isles.name.view(), "ISLES.PUD    ");
+    EXPECT_EQ(isles.description.size(), 31u);
+    EXPECT_EQ(isles.description.view(), std::string("Two\0islands\x07", 12) + std::string(19, '\0'));
+    EXPECT_EQ(isles.terrain, 3);
+    EXPECT_EQ(isles.sizeClass, 2);
+    EXPECT_EQ(isles.hasDescription, 1);
+    EXPECT_EQ(isles.hasImage, 1);
+    const MapEntry& lone = catalogue.entries[2];
+    EXPECT_EQ(lone.sizeClass, 3);
+    EXPECT_EQ(lone.hasDescription, 0);
+    EXPECT_EQ(lone.hasImage, 1);
+}
+
+TEST_F(StartupTest, CompanionCombinations) {
+    config(folder);
+    map(folder, "MAP1.PUD");
+    const struct {
+        std::vector<std::string> companions;
+        int hasDescription;
+        int hasImage;
+    } cases[] = {
+        {{}, 0, 0},
+        {{"MAP1.TXT"}, 1, 0},
+        {{"map1.jpg"}, 0, 1},
+        {{"MAP1.PCX"}, 0, 1},
+        {{"map1.txt", "MAP1.GIF"}, 1, 1},
+        {{"MAP1.BMP", "MAP1.DOC"}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        for (const auto& name : c.companions) writeFile(folder / name, "x");
+        EXPECT_EQ(start().exitCode, 0);
+        EXPECT_EQ(catalogue.entries[1].hasDescription, c.hasDescription) << c.companions.size();
+        EXPECT_EQ(catalogue.entries[1].hasImage, c.hasImage) << c.companions.size();
+        for (const auto& name : c.companions) std::filesystem::remove(folder / name);
+    }
+}
+
+TEST_F(StartupTest, SortsByTheFirstEightCharactersOfThePaddedName) {
+    config(folder);
+    for (const char* name : {"A_B.PUD", "AZ.PUD", "A1.PUD", "A.PUD", "A-B.PUD", "ABC.PUD", "AB.PUD"}) map(folder, name);
+    EXPECT_EQ(start().exitCode, 0);
+    std::vector<std::string> names;
+    for (int i = 1; i <= catalogue.count; ++i) names.push_back(catalogue.entries[i].name.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"A-B.PUD      ", "A.PUD        ", "A1.PUD       ", "AB.PUD       ",
+                                               "ABC.PUD      ", "AZ.PUD       ", "A_B.PUD      "}));
+}
+
+TEST_F(StartupTest, DosViewOfHostNames) {
+    config(folder);
+    map(folder, "map1.pud");
+    map(folder, "Map2.Pud");
+    map(folder, "MAP3.PUD");
+    map(folder, "(2)east-west-conflict.pud");
+    map(folder, ".hidden.pud");
+    std::filesystem::create_directory(folder / "DIR.PUD");
+    writeFile(folder / "(2)east-west-conflict.txt", "x");
+    writeFile(folder / "map1.txt", "x");
+    writeFile(folder / "MAP1.GIF", "x");
+    EXPECT_EQ(start().exitCode, 0);
+    ASSERT_EQ(catalogue.count, 5);
+    int flagged = 0;
+    for (int i = 1; i <= catalogue.count; ++i) {
+        const MapEntry& e = catalogue.entries[i];
+        EXPECT_NE(e.name.view().substr(0, 4), "DIR.");
+        if (e.name.view() == "MAP1.PUD     ") {
+            EXPECT_EQ(e.hasDescription, 1);
+            EXPECT_EQ(e.hasImage, 1);
+            ++flagged;
+        }
+        if (e.name.view().substr(0, 3) == "(2)") {
+            EXPECT_EQ(e.hasDescription, 1) << "the alias of a long name reaches its companion";
+            ++flagged;
+        }
+    }
+    EXPECT_EQ(flagged, 2);
+}
+
+TEST_F(StartupTest, AThousandMapsLoadAndSortWithAHundredDots) {
+    config(folder);
+    for (int i = 0; i < 1000; ++i) map(folder, "M" + std::to_string(9999 - i) + ".PUD", 32, 13'000);
+    const auto run = start();
+    EXPECT_EQ(run.exitCode, 0);
+    const auto rows = usedRows(run.finalText());
+    EXPECT_EQ(rows[rows.size() - 3], "Loaded 1000 PUD files.");
+    // 116 characters: the dots wrap at column 80.
+    const std::string sorting = "Sorting.." + std::string(100, '.') + ". Done.";
+    EXPECT_EQ(rows[rows.size() - 2] + rows.back(), sorting);
+    EXPECT_EQ(catalogue.entries[1].name.view(), "M9000.PUD    ");
+    EXPECT_EQ(catalogue.entries[1000].name.view(), "M9999.PUD    ");
+}
+
+TEST_F(StartupTest, MoreThanAThousandMapsKeepTheFirstThousandInDirectoryOrder) {
+    config(folder);
+    for (int i = 0; i < 1001; ++i) map(folder, "M" + std::to_string(9999 - i) + ".PUD", 32, 13'000);
+    const auto run = start();
+    EXPECT_EQ(run.exitCode, 0);
+    const auto rows = usedRows(run.finalText());
+    EXPECT_EQ(rows.back(), "M9998.PUDToo many PUDs (>1000). Only first 1000 loaded.");
+    EXPECT_EQ(catalogue.count, 1000);
+    // Directory order is host byte order: M8999 .. M9998 are the first thousand.
+    EXPECT_EQ(catalogue.entries[1].name.view(), "M8999.PUD    ");
+    EXPECT_EQ(catalogue.entries[1000].name.view(), "M9998.PUD    ");
+}
+
+TEST(EntryFileName, ReplacesTheExtensionAfterTheFirstDot) {
+    const struct {
+        const char* name;
+        const char* extension;
+        const char* expected;
+    } cases[] = {
+        {"MAP1.PUD     ", ".TXT", "MAP1.TXT"},
+        {"A.PUD        ", ".PUD", "A.PUD"},
+        {"(2)E~K7Q.PUD ", ".TXT", "(2)E~K7Q.TXT"},
+        {"ABCDEFGH.PUD ", ".TXT", "ABCDEFGH.TXT"},
+    };
+    for (const auto& c : cases) {
+        MapEntry entry;
+        entry.name.assign(c.name);
+        EXPECT_EQ(entryFileName(entry, c.extension).view(), c.expected);
+    }
+}
+
+}  // namespace
