@@ -24,6 +24,7 @@ namespace {
 
 Display* current = nullptr;
 bool headless = false;
+bool terminal = false;
 
 std::string envOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -53,7 +54,7 @@ std::unique_ptr<Display> makeHeadless() {
 Display& display() { return *current; }
 void setDisplay(Display* d) { current = d; }
 bool headlessDisplay() { return headless; }
-bool outputIsTerminal() { return !headless && ::isatty(STDOUT_FILENO); }
+bool outputIsTerminal() { return terminal; }
 
 int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body) {
     const std::string mode = envOr("QUORLAN_DISPLAY", "");
@@ -80,6 +81,7 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
         return 2;
     }
     headless = mode == "headless";
+    terminal = !headless && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
     resetRuntime();
     clearBreak();

@@ -17,7 +17,8 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
 
 // Whether this run's display is the headless one.
 bool headlessDisplay();
-// Whether standard output is a terminal (false in headless runs).
+// Whether the terminal display runs: standard input and output are terminals and the
+// display is not headless. Without it there is no one to answer a prompt.
 bool outputIsTerminal();
 
 }  // namespace platform

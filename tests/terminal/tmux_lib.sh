@@ -1,0 +1,196 @@
+# Shared by the terminal tests (sourced): a private tmux server whose one pane runs a
+# plain interactive bash, typing into it as a user would, and polling what it shows.
+#
+# Environment (set by CTest): QUORLAN_BIN, BRINDEX_DIR, SAMPLE_BIN, TESTS_DIR.
+# In the pane, `run PROGRAM ARGS...` records the terminal settings before and after
+# the program, its process id ($WORK/pid) and its exit code ($WORK/code).
+
+set -u
+: "${QUORLAN_BIN:?QUORLAN_BIN must name the quorlan binary}"
+: "${SAMPLE_BIN:?SAMPLE_BIN must name make-sample-maps}"
+BRINDEX_DIR=${BRINDEX_DIR:-}
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "FAIL: tmux is not installed (the test command installs it)"
+    exit 1
+fi
+
+unset TMUX TMUX_PANE
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorlan-terminal.XXXXXX")
+SOCKET="quorlan-test-$(basename "$0" .sh)-$$"
+WAIT_SECONDS=${WAIT_SECONDS:-20}  # sanitizer builds on a loaded CI machine are slow
+FAILURES=0
+
+tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+
+cleanup() {
+    tm kill-server >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+# Ends the test: the pane as it is now when something failed.
+finish() {
+    if [ "$FAILURES" -gt 0 ]; then
+        echo "--- pane at the end:"
+        screen_text 2>/dev/null
+        exit 1
+    fi
+    echo "PASS"
+    exit 0
+}
+
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g status off
+set -g history-limit 2000
+set -g remain-on-exit off
+EOF
+
+# Starts (or restarts) the pane: WIDTH HEIGHT DIRECTORY.
+start_shell() {
+    local width=$1 height=$2 dir=$3
+    tm kill-server >/dev/null 2>&1
+    local bins
+    bins="$(dirname "$QUORLAN_BIN")"
+    [ -n "$BRINDEX_DIR" ] && bins="$bins:$BRINDEX_DIR"
+    cat >"$WORK/bashrc" <<EOF
+PS1='\$ '
+HISTFILE=/dev/null
+PATH="$bins:\$PATH"
+unset PROMPT_COMMAND
+bind 'set enable-bracketed-paste off' 2>/dev/null
+run() {
+    rm -f "$WORK/code" "$WORK/pid"
+    stty -a >"$WORK/stty.before"
+    bash -c 'echo \$\$ >"\$0"; exec "\$@"' "$WORK/pid" "\$@"
+    local code=\$?
+    stty -a >"$WORK/stty.after"
+    echo \$code >"$WORK/code"
+}
+EOF
+    tm new-session -d -s main -x "$width" -y "$height" -c "$dir" \
+        "env -u TMUX CI=${CI:-} bash --noprofile --rcfile '$WORK/bashrc' -i"
+    wait_for_regex '^\$ *$' || fail "the shell did not start"
+}
+
+screen_text() { tm capture-pane -p -t main; }
+screen_colours() { tm capture-pane -p -e -t main; }
+screen_row() { screen_text | sed -n "${1}p"; }
+cursor_place() { tm display-message -p -t main '#{cursor_x},#{cursor_y}'; }
+pane_size() { tm display-message -p -t main '#{pane_width}x#{pane_height}'; }
+
+# Types keys (tmux key names: Down, PgUp, Escape, BSpace, C-c, Enter ...).
+keys() { tm send-keys -t main "$@"; }
+# Types text literally.
+type_text() { tm send-keys -t main -l -- "$1"; }
+# Types a command at the prompt and presses Enter.
+command_line() {
+    type_text "$1"
+    keys Enter
+}
+
+# Polls until the pane shows TEXT (fixed string) or the time is up.
+wait_for() {
+    local text=$1 limit=${2:-$WAIT_SECONDS}
+    local deadline=$((SECONDS + limit))
+    while [ $SECONDS -le $deadline ]; do
+        if screen_text | grep -qF -- "$text"; then return 0; fi
+        sleep 0.05
+    done
+    echo "timed out waiting for: $text"
+    return 1
+}
+
+wait_for_regex() {
+    local pattern=$1 limit=${2:-$WAIT_SECONDS}
+    local deadline=$((SECONDS + limit))
+    while [ $SECONDS -le $deadline ]; do
+        if screen_text | grep -qE -- "$pattern"; then return 0; fi
+        sleep 0.05
+    done
+    echo "timed out waiting for /$pattern/"
+    return 1
+}
+
+# Polls until the pane no longer shows TEXT.
+wait_for_gone() {
+    local text=$1 limit=${2:-$WAIT_SECONDS}
+    local deadline=$((SECONDS + limit))
+    while [ $SECONDS -le $deadline ]; do
+        if ! screen_text | grep -qF -- "$text"; then return 0; fi
+        sleep 0.05
+    done
+    echo "timed out waiting for this to go: $text"
+    return 1
+}
+
+# Waits for the program started with `run` to end; prints its exit code.
+wait_for_exit() {
+    local limit=${1:-$WAIT_SECONDS}
+    local deadline=$((SECONDS + limit))
+    while [ $SECONDS -le $deadline ]; do
+        if [ -s "$WORK/code" ]; then
+            cat "$WORK/code"
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "timeout"
+    return 1
+}
+
+# Waits for the pid file of the program started with `run`; prints the pid.
+program_pid() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    while [ $SECONDS -le $deadline ]; do
+        if [ -s "$WORK/pid" ]; then
+            cat "$WORK/pid"
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# The program left the terminal settings exactly as it found them.
+expect_settings_restored() {
+    if ! diff -u "$WORK/stty.before" "$WORK/stty.after" >"$WORK/stty.diff"; then
+        fail "$1: terminal settings changed:"
+        cat "$WORK/stty.diff"
+    fi
+}
+
+expect_code() {
+    local expected=$1 what=$2 code
+    code=$(wait_for_exit) || { fail "$what: the program did not end"; return; }
+    [ "$code" = "$expected" ] || fail "$what: exit code $code, expected $expected"
+}
+
+expect_screen_has() {
+    screen_text | grep -qF -- "$1" || fail "$2: the pane does not show: $1"
+}
+
+expect_screen_lacks() {
+    if screen_text | grep -qF -- "$1"; then fail "$2: the pane still shows: $1"; fi
+}
+
+# Back at the prompt, on the normal screen: the cursor on the last line that shows
+# something, which is the prompt.
+expect_prompt_back() {
+    wait_for_regex '^\$ *$' >/dev/null || { fail "$1: no prompt after the program"; return; }
+    local last
+    last=$(screen_text | grep -n . | tail -n 1 | cut -d: -f1)
+    local row=$(( $(cursor_place | cut -d, -f2) + 1 ))
+    [ "$row" = "$last" ] || fail "$1: cursor on row $row, last text on row $last"
+    [[ "$(screen_row "$last")" =~ ^\$\ *$ ]] || fail "$1: the last row is not the prompt: $(screen_row "$last")"
+}
+
+# A sample folder: DIR (created). Extra arguments go to make-sample-maps.
+make_demo() {
+    "$SAMPLE_BIN" "$1" --editor /bin/true >/dev/null || { echo "FAIL: make-sample-maps failed"; exit 1; }
+}
