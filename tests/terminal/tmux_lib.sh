@@ -84,6 +84,52 @@ screen_row() { screen_text | sed -n "${1}p"; }
 cursor_place() { tm display-message -p -t main '#{cursor_x},#{cursor_y}'; }
 pane_size() { tm display-message -p -t main '#{pane_width}x#{pane_height}'; }
 
+# The colours of the cell at ROW COL (1-based) as SGR parameters: "FG BG", each
+# "default", "38;2;R;G;B", "38;5;N" or an ANSI number ("34", "101"). capture-pane -e
+# gives colour changes only, carried on from cell to cell and row to row.
+cell_colours() {
+    screen_colours | LC_ALL=C awk -v R="$1" -v C="$2" '
+        function apply(params,   parts, count, k, p) {
+            count = split(params, parts, ";")
+            if (count == 0) { fg = "default"; bg = "default" }
+            for (k = 1; k <= count; k++) {
+                p = parts[k] + 0
+                if (p == 0) { fg = "default"; bg = "default" }
+                else if ((p == 38 || p == 48) && parts[k + 1] == 2) {
+                    v = p ";2;" parts[k + 2] ";" parts[k + 3] ";" parts[k + 4]; k += 4
+                    if (p == 38) fg = v; else bg = v
+                } else if ((p == 38 || p == 48) && parts[k + 1] == 5) {
+                    v = p ";5;" parts[k + 2]; k += 2
+                    if (p == 38) fg = v; else bg = v
+                } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) fg = p
+                else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) bg = p
+                else if (p == 39) fg = "default"
+                else if (p == 49) bg = "default"
+            }
+        }
+        BEGIN { for (i = 1; i < 256; i++) ord[sprintf("%c", i)] = i; fg = "default"; bg = "default" }
+        {
+            line = $0; n = length(line); col = 0; i = 1
+            while (i <= n) {
+                ch = substr(line, i, 1)
+                if (ch == "\033") {
+                    j = i + 2; params = ""
+                    while (j <= n && substr(line, j, 1) !~ /[@-~]/) { params = params substr(line, j, 1); j++ }
+                    if (substr(line, j, 1) == "m") apply(params)
+                    i = j + 1
+                    continue
+                }
+                b = ord[ch]
+                if (b < 128 || b >= 192) {
+                    col++
+                    if (NR == R && col == C) { print fg " " bg; found = 1; exit }
+                }
+                i++
+            }
+            if (NR == R) { print fg " " bg; found = 1; exit }  # past the last glyph: as it stands
+        }'
+}
+
 # Types keys (tmux key names: Down, PgUp, Escape, BSpace, C-c, Enter ...).
 keys() { tm send-keys -t main "$@"; }
 # Types text literally.
@@ -92,6 +138,13 @@ type_text() { tm send-keys -t main -l -- "$1"; }
 command_line() {
     type_text "$1"
     keys Enter
+}
+
+# Types `run ARGS` at the prompt: the program is started through the pane's run
+# function, whose results of any earlier run are removed first.
+run_in_pane() {
+    rm -f "$WORK/code" "$WORK/pid" "$WORK/stty.before" "$WORK/stty.after"
+    command_line "run $*"
 }
 
 # Polls until the pane shows TEXT (fixed string) or the time is up.
