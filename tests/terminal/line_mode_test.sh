@@ -73,7 +73,7 @@ expect_prompt_back "dialogue"
 cfg=$(od -An -c "$WORK/dialogue/QUORLAN.CFG" | tr -s ' ')
 [ "$cfg" = " / b i n / t r u e \r \n" ] || fail "dialogue: QUORLAN.CFG holds:$cfg"
 expect_screen_has ":/bin/true" "dialogue: the input line stays on the normal screen"
-expect_screen_lacks "Filename" "dialogue: the main screen is gone"
+expect_full_screen_gone "dialogue"
 
 # --- Ctrl-C in the dialogue, after text beyond ASCII.
 rm -f "$WORK/dialogue/QUORLAN.CFG"

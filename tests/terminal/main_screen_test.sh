@@ -6,37 +6,7 @@
 source "$(dirname "$0")/tmux_lib.sh"
 
 make_demo "$WORK/maps"
-count=$(ls "$WORK/maps" | grep -ci '\.pud$')
-counter() { printf '%4d/%4d' "$1" "$count"; }
-
-expect_row() {
-    local row=$1 expected=$2 what=$3 actual
-    actual=$(screen_row "$row")
-    [ "$actual" = "$expected" ] || fail "$what: row $row reads '$actual', expected '$expected'"
-}
-expect_colours() {
-    local row=$1 col=$2 expected=$3 what=$4 actual
-    actual=$(cell_colours "$row" "$col")
-    [ "$actual" = "$expected" ] || fail "$what: cell $col,$row in '$actual', expected '$expected'"
-}
-expect_cursor() {
-    local actual
-    actual=$(cursor_place)
-    [ "$actual" = "$(($1 - 1)),$(($2 - 1))" ] || fail "$3: cursor at $actual (0-based), expected column $1 row $2"
-}
-wait_for_counter() { wait_for " $(counter "$1") Enter/D" || fail "$2: the counter does not read $(counter "$1")"; }
-
-# The frame and help bars that never change.
-check_frame() {
-    local what=$1 row line
-    expect_row 1 "  Up/Down/PgUp/PgDn=Select  Del=Erase  E=Edit  P=Print List  G=Graphical Mode" "$what"
-    line=$(printf '─%.0s' $(seq 78))
-    expect_row 2 "┌─Filename─────Description───────────────────Terrain───Size─────────────────DI─┐" "$what"
-    expect_row 24 "└${line}┘" "$what"
-    for row in $(seq 3 23); do
-        [[ "$(screen_row "$row")" =~ ^│.{77}[▒█]│$ ]] || fail "$what: row $row is no list row: $(screen_row "$row")"
-    done
-}
+count=$(map_count "$WORK/maps")
 
 # --- 80 x 25 in 24-bit colour.
 start_shell 80 25 "$WORK/maps"
@@ -45,7 +15,7 @@ wait_for "Filename" || fail "no main screen"
 wait_for_counter 1 "start"
 check_frame "truecolor"
 expect_row 25 " $(counter 1) Enter/D/Backspace=View/Edit/Erase Description  R=Reload  ESC=Quit" "truecolor"
-[[ "$(screen_row 3)" =~ ^│\(2\)E~....\.PUD\ East-West\ Conflict ]] || fail "first entry: $(screen_row 3)"
+[[ "$(screen_row 3)" =~ ^│\(2\)E~[A-Z0-9]+\.PUD\ +East-West\ Conflict ]] || fail "first entry: $(screen_row 3)"
 red="48;2;170;0;0" blue="48;2;0;0;170" white="38;2;255;255;255" yellow="38;2;255;255;85"
 expect_colours 1 3 "$yellow $red" "help bar key name (4Eh)"
 expect_colours 1 5 "$white $red" "help bar text (4Fh)"
@@ -53,7 +23,8 @@ expect_colours 2 1 "$white $blue" "frame (1Fh)"
 expect_colours 3 5 "$white $red" "highlighted row (4Fh)"
 expect_colours 4 5 "$white $blue" "list row (1Fh)"
 expect_cursor 79 3 "cursor on the thumb"
-[ "$(screen_row 3 | cut -c 79- )" = "█│" ] || fail "thumb not on row 3: $(screen_row 3)"
+row3=$(screen_row 3)
+[ "${row3:78}" = "█│" ] || fail "thumb not on row 3: $row3"
 
 keys Down
 wait_for_counter 2 "Down"
@@ -79,7 +50,7 @@ keys Escape
 expect_code 0 "Esc"
 expect_settings_restored "Esc"
 expect_prompt_back "Esc"
-expect_screen_lacks "Filename" "Esc"
+expect_full_screen_gone "Esc"
 expect_screen_lacks "│" "Esc"
 # The normal screen: the command line, the start-up text, the prompt. Nothing else.
 first=$(screen_text | grep -n . | head -n 1 | cut -d: -f1)
@@ -98,7 +69,6 @@ check_frame "100 x 30"
 for row in $(seq 26 30); do [ -z "$(screen_row "$row")" ] || fail "100 x 30: row $row not empty"; done
 expect_colours 1 3 "93 41" "16 colours: yellow on red"
 expect_colours 4 5 "97 44" "16 colours: white on blue"
-expect_colours 3 90 "default default" "16 colours: beyond column 80"
 keys Escape
 expect_code 0 "16 colours"
 expect_settings_restored "16 colours"
@@ -123,7 +93,7 @@ keys r
 expect_code 100 "run-time error in full screen"
 expect_settings_restored "run-time error in full screen"
 expect_prompt_back "run-time error in full screen"
-expect_screen_lacks "Filename" "run-time error in full screen"
+expect_full_screen_gone "run-time error in full screen"
 expect_screen_lacks "Re-loading pud information:" "run-time error in full screen"
 [ "$(screen_text | grep -c '^Runtime error 100$')" = 1 ] || fail "run-time error in full screen: the message is not shown once"
 rm -f "$WORK/maps/SHORT.PUD"

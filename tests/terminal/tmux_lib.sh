@@ -16,6 +16,8 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 unset TMUX TMUX_PANE
+# Character-wise text handling here, and tmux treating the pane's text as UTF-8.
+export LC_ALL=C.UTF-8
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorlan-terminal.XXXXXX")
 SOCKET="quorlan-test-$(basename "$0" .sh)-$$"
 WAIT_SECONDS=${WAIT_SECONDS:-20}  # sanitizer builds on a loaded CI machine are slow
@@ -79,6 +81,8 @@ EOF
 }
 
 screen_text() { tm capture-pane -p -t main; }
+# The screen with the lines scrolled off above it.
+history_text() { tm capture-pane -p -S - -t main; }
 screen_colours() { tm capture-pane -p -e -t main; }
 screen_row() { screen_text | sed -n "${1}p"; }
 cursor_place() { tm display-message -p -t main '#{cursor_x},#{cursor_y}'; }
@@ -211,8 +215,10 @@ program_pid() {
 }
 
 # The program left the terminal settings exactly as it found them.
+# (The window size is no setting: a test may resize the window meanwhile.)
 expect_settings_restored() {
-    if ! diff -u "$WORK/stty.before" "$WORK/stty.after" >"$WORK/stty.diff"; then
+    if ! diff -u <(sed 's/rows [0-9]*; columns [0-9]*;//' "$WORK/stty.before") \
+        <(sed 's/rows [0-9]*; columns [0-9]*;//' "$WORK/stty.after") >"$WORK/stty.diff"; then
         fail "$1: terminal settings changed:"
         cat "$WORK/stty.diff"
     fi
@@ -226,6 +232,11 @@ expect_code() {
 
 expect_screen_has() {
     screen_text | grep -qF -- "$1" || fail "$2: the pane does not show: $1"
+}
+
+# Nothing of the full screen is left anywhere in the normal screen or its history.
+expect_full_screen_gone() {
+    if history_text | grep -qF -e "Filename" -e "┌─"; then fail "$1: main screen text on the normal screen"; fi
 }
 
 expect_screen_lacks() {
@@ -247,3 +258,38 @@ expect_prompt_back() {
 make_demo() {
     "$SAMPLE_BIN" "$1" --editor /bin/true >/dev/null || { echo "FAIL: make-sample-maps failed"; exit 1; }
 }
+
+map_count() { ls "$1" | grep -ci '\.pud$'; }
+
+# --- The main screen. `count` is the number of maps in the folder shown.
+counter() { printf '%4d/%4d' "$1" "$count"; }
+
+expect_row() {
+    local row=$1 expected=$2 what=$3 actual
+    actual=$(screen_row "$row")
+    [ "$actual" = "$expected" ] || fail "$what: row $row reads '$actual', expected '$expected'"
+}
+expect_colours() {
+    local row=$1 col=$2 expected=$3 what=$4 actual
+    actual=$(cell_colours "$row" "$col")
+    [ "$actual" = "$expected" ] || fail "$what: cell $col,$row in '$actual', expected '$expected'"
+}
+expect_cursor() {
+    local actual
+    actual=$(cursor_place)
+    [ "$actual" = "$(($1 - 1)),$(($2 - 1))" ] || fail "$3: cursor at $actual (0-based), expected column $1 row $2"
+}
+wait_for_counter() { wait_for " $(counter "$1") Enter/D" || fail "$2: the counter does not read $(counter "$1")"; }
+
+# The frame and help bars that never change.
+check_frame() {
+    local what=$1 row line
+    expect_row 1 "  Up/Down/PgUp/PgDn=Select  Del=Erase  E=Edit  P=Print List  G=Graphical Mode" "$what"
+    line=$(printf '─%.0s' $(seq 78))
+    expect_row 2 "┌─Filename─────Description───────────────────Terrain───Size─────────────────DI─┐" "$what"
+    expect_row 24 "└${line}┘" "$what"
+    for row in $(seq 3 23); do
+        [[ "$(screen_row "$row")" =~ ^│.{77}[▒█]│$ ]] || fail "$what: row $row is no list row: $(screen_row "$row")"
+    done
+}
+

@@ -17,6 +17,7 @@
 #include "platform/keyboard.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
+#include "support/screen_rows.hpp"
 
 using namespace testing_support;
 
@@ -29,17 +30,6 @@ const std::string Banner = "Brindex - WarCraft II PUD directory lister";
 
 const std::filesystem::path GoldenDir = std::filesystem::path(__FILE__).parent_path().parent_path() / "golden";
 constexpr const char* DirectoryPlaceholder = "@DIRECTORY@";
-
-std::vector<std::string> screenRows(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        rows.push_back(line);
-    }
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-}
 
 std::vector<std::string> fileLines(const std::string& bytes) {
     std::vector<std::string> lines;

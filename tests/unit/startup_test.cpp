@@ -4,34 +4,17 @@
 
 #include <sys/stat.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
+#include "support/screen_rows.hpp"
 
 using namespace testing_support;
 
 namespace {
-
-std::vector<std::string> screenRows(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        rows.push_back(line);
-    }
-    return rows;
-}
-
-// The rows up to the last non-empty one.
-std::vector<std::string> usedRows(const std::string& text) {
-    auto rows = screenRows(text);
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-}
 
 void map(const TempDir& dir, const std::string& name, int side = 32, std::optional<std::size_t> length = {},
          const std::string& description = "A map") {
@@ -54,6 +37,10 @@ protected:
             startup();
         });
     }
+    // Maps M9999.PUD downwards, so that directory order and sorted order differ.
+    void thousandsOfMaps(int n) {
+        for (int i = 0; i < n; ++i) map(folder, "M" + std::to_string(9999 - i) + ".PUD", 32, 13'000);
+    }
     TempDir folder;
     TempDir snaps;
 };
@@ -62,7 +49,7 @@ TEST_F(StartupTest, EmptyFolderEndsWithCodeOneAfterTheFullLoadingDisplay) {
     config(folder);
     const auto run = start();
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(usedRows(run.finalText()),
+    EXPECT_EQ(screenRows(run.finalText()),
               (std::vector<std::string>{"Quorlan - WarCraft II PUD catalogue manager", "Loading Pud info..", "",
                                         "Loaded 0 PUD files.", "Sorting... Done.",
                                         "There are no PUD files in this directory."}));
@@ -73,7 +60,7 @@ TEST_F(StartupTest, DialogueAsksForTheEditorAndWritesExactlyOneLine) {
     // Backspace takes the last character, Esc the whole line typed so far.
     const auto run = start(R"("notepad" Backspace Esc "/usr/bin/nano" Enter)");
     EXPECT_EQ(run.exitCode, 0);
-    const auto rows = usedRows(run.finalText());
+    const auto rows = screenRows(run.finalText());
     ASSERT_GE(rows.size(), 9u);
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 8),
               (std::vector<std::string>{"Quorlan - WarCraft II PUD catalogue manager", "QUORLAN.CFG file not found.",
@@ -105,7 +92,7 @@ TEST_F(StartupTest, CtrlBreakInTheDialogueEndsWith255AndWritesNoConfiguration) {
     const auto run = start("\"/bin/ed\" Ctrl-Break");
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_FALSE(std::filesystem::exists(folder / "QUORLAN.CFG"));
-    const auto rows = usedRows(run.finalText());
+    const auto rows = screenRows(run.finalText());
     EXPECT_EQ(rows.back(), ":/bin/ed^C");
 }
 
@@ -135,7 +122,7 @@ TEST_F(StartupTest, LoadingShowsTheCountTheWarningsAndTheSortingDots) {
     map(folder, "ODD.PUD", 32, 21'500);  // between the first two bands
     const auto run = start();
     EXPECT_EQ(run.exitCode, 0);
-    const auto rows = usedRows(run.finalText());
+    const auto rows = screenRows(run.finalText());
     // The progress row shows each name in turn; the warning keeps its own row.
     EXPECT_EQ(rows, (std::vector<std::string>{"Quorlan - WarCraft II PUD catalogue manager", "Loading Pud info..",
                                               "ODD.PUD ?? - Unknown pudsize ODD.PUD", "", "Loaded 13 PUD files.",
@@ -149,7 +136,7 @@ TEST_F(StartupTest, ProgressRowShowsTheFileBeingReadWhenItFails) {
     map(folder, "SHORT.PUD", 32, 106);
     const auto run = start();
     EXPECT_EQ(run.exitCode, 100);
-    const auto rows = usedRows(run.finalText());
+    const auto rows = screenRows(run.finalText());
     EXPECT_EQ(rows[rows.size() - 2], "SHORT.PUD");
     EXPECT_EQ(rows.back(), "Runtime error 100");
 }
@@ -261,10 +248,10 @@ TEST_F(StartupTest, DosViewOfHostNames) {
 
 TEST_F(StartupTest, AThousandMapsLoadAndSortWithAHundredDots) {
     config(folder);
-    for (int i = 0; i < 1000; ++i) map(folder, "M" + std::to_string(9999 - i) + ".PUD", 32, 13'000);
+    thousandsOfMaps(1000);
     const auto run = start();
     EXPECT_EQ(run.exitCode, 0);
-    const auto rows = usedRows(run.finalText());
+    const auto rows = screenRows(run.finalText());
     EXPECT_EQ(rows[rows.size() - 3], "Loaded 1000 PUD files.");
     // 116 characters: the dots wrap at column 80.
     const std::string sorting = "Sorting.." + std::string(100, '.') + ". Done.";
@@ -275,11 +262,12 @@ TEST_F(StartupTest, AThousandMapsLoadAndSortWithAHundredDots) {
 
 TEST_F(StartupTest, MoreThanAThousandMapsKeepTheFirstThousandInDirectoryOrder) {
     config(folder);
-    for (int i = 0; i < 1001; ++i) map(folder, "M" + std::to_string(9999 - i) + ".PUD", 32, 13'000);
+    thousandsOfMaps(1001);
     const auto run = start();
     EXPECT_EQ(run.exitCode, 0);
-    const auto rows = usedRows(run.finalText());
+    const auto rows = screenRows(run.finalText());
     EXPECT_EQ(rows.back(), "M9998.PUDToo many PUDs (>1000). Only first 1000 loaded.");
+    EXPECT_EQ(screenRows(run.snapshotText(run.snapshotCount())), rows) << "the message stays up during the pause";
     EXPECT_EQ(catalogue.count, 1000);
     // Directory order is host byte order: M8999 .. M9998 are the first thousand.
     EXPECT_EQ(catalogue.entries[1].name.view(), "M8999.PUD    ");

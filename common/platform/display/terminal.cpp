@@ -32,10 +32,12 @@ constexpr auto RetracePeriod = std::chrono::nanoseconds(1'000'000'000 / 70);
 constexpr auto LineFlushInterval = std::chrono::milliseconds(50);
 constexpr std::size_t LineFlushSize = 4096;
 
-// Alternate screen (the cursor saved with it), default colours, cleared.
-constexpr const char* EnterFullScreen = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
-// Colours reset, cursor visible, normal screen with the cursor where it was.
-constexpr const char* LeaveFullScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// Alternate screen, the cursor saved with it; the first picture clears it.
+constexpr const char* EnterFullScreen = "\x1b[?1049h";
+// Colours reset, cursor visible, normal screen with the cursor where it was. The
+// alternate screen is cleared first: tmux, when the window has grown meanwhile, would
+// otherwise pull some of its rows into the normal screen.
+constexpr const char* LeaveFullScreen = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
 
 struct WindowSize {
     int cols = Columns;
