@@ -69,7 +69,7 @@ printf '/bin/true\r\n' >"$WORK/maps/QUORLAN.CFG"
 # Stopped from outside: the shell gets its terminal back; continued, the main screen
 # is drawn again and keys work.
 start_shell 80 25 "$WORK/maps"
-run_in_pane quorlan
+job_in_pane quorlan
 wait_for_counter 1 "stop"
 kill -s TSTP "$(program_pid)"
 code=$(wait_for_exit) || fail "stop: the shell did not take over"

@@ -25,8 +25,11 @@ FAILURES=0
 
 tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 
+# tmux leaves its socket file behind when the server is killed.
+SOCKET_PATH="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
 cleanup() {
     tm kill-server >/dev/null 2>&1
+    rm -f "$SOCKET_PATH"
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -66,10 +69,19 @@ HISTFILE=/dev/null
 PATH="$bins:\$PATH"
 unset PROMPT_COMMAND
 bind 'set enable-bracketed-paste off' 2>/dev/null
+# The settings after the program are read by a shell between it and the pane's shell,
+# before the pane's shell could put back settings of its own.
 run() {
     rm -f "$WORK/code" "$WORK/pid"
     stty -a >"$WORK/stty.before"
-    bash -c 'echo \$\$ >"\$0"; exec "\$@"' "$WORK/pid" "\$@"
+    bash -c 'echo \$\$ >"\$0"; "\$@"; code=\$?; stty -a >"$WORK/stty.after"; exit \$code' "$WORK/pid" "\$@"
+    echo \$? >"$WORK/code"
+}
+# The program as a job of the pane's shell, for job control (stop, fg).
+run_job() {
+    rm -f "$WORK/code" "$WORK/pid"
+    stty -a >"$WORK/stty.before"
+    bash -c 'echo \$\$ >"\$0"; echo \$\$ >"\$0.program"; exec "\$@"' "$WORK/pid" "\$@"
     local code=\$?
     stty -a >"$WORK/stty.after"
     echo \$code >"$WORK/code"
@@ -147,8 +159,12 @@ command_line() {
 # Types `run ARGS` at the prompt: the program is started through the pane's run
 # function, whose results of any earlier run are removed first.
 run_in_pane() {
-    rm -f "$WORK/code" "$WORK/pid" "$WORK/stty.before" "$WORK/stty.after"
+    rm -f "$WORK/code" "$WORK/pid" "$WORK/pid.program" "$WORK/stty.before" "$WORK/stty.after"
     command_line "run $*"
+}
+job_in_pane() {
+    rm -f "$WORK/code" "$WORK/pid" "$WORK/pid.program" "$WORK/stty.before" "$WORK/stty.after"
+    command_line "run_job $*"
 }
 
 # Polls until the pane shows TEXT (fixed string) or the time is up.
@@ -201,13 +217,22 @@ wait_for_exit() {
     return 1
 }
 
-# Waits for the pid file of the program started with `run`; prints the pid.
+# The process id of the program started with `run` (the child of the shell between)
+# or `run_job`.
 program_pid() {
-    local deadline=$((SECONDS + WAIT_SECONDS))
+    local deadline=$((SECONDS + WAIT_SECONDS)) wrapper children
     while [ $SECONDS -le $deadline ]; do
-        if [ -s "$WORK/pid" ]; then
-            cat "$WORK/pid"
+        if [ -s "$WORK/pid.program" ]; then
+            cat "$WORK/pid.program"
             return 0
+        fi
+        if [ -s "$WORK/pid" ]; then
+            wrapper=$(cat "$WORK/pid")
+            children=$(cat "/proc/$wrapper/task/$wrapper/children" 2>/dev/null)
+            if [ -n "$children" ]; then
+                echo "${children%% *}"
+                return 0
+            fi
         fi
         sleep 0.05
     done

@@ -118,12 +118,15 @@ private:
     // The console's text stream: written at the cursor in line mode; in full screen the
     // cells are diffed instead and only the bell is passed on.
     void glyph(std::uint8_t ch, std::uint8_t attr) override {
-        if (!fullScreen_) lines_.glyph(ch, attr);
+        if (fullScreen_) return;
+        lines_.glyph(ch, attr);
+        ++lineColumn_;
     }
     void bell() override { out_ += '\a'; }
     void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) override {
         if (fullScreen_) return;
         lines_.moved(fromCol, fromRow, toCol, toRow, scrolled);
+        lineColumn_ = toCol;
         if (toRow != fromRow || scrolled) flushIfDue();
     }
     void clearedToEndOfLine() override {
@@ -163,6 +166,7 @@ private:
     bool redrawPending_ = false;
     bool sizeKnown_ = false;
     bool noticeShown_ = false;
+    int lineColumn_ = 1;  // the console's column in line mode: where the normal screen's cursor rests
 };
 
 TerminalDisplay* active = nullptr;
@@ -306,11 +310,15 @@ void TerminalDisplay::finish(const ProgramEnd& end) {
         // The program's last words were written into the full screen, which is about to
         // go: they are written again on the normal screen, where they stay.
         std::string bytes = LeaveFullScreen;
+        if (!end.finalMessage.empty() && lineColumn_ != 1) bytes += "\r\n";  // on a line of its own
         for (const char c : end.finalMessage) bytes += cp437ToUtf8(static_cast<std::uint8_t>(c));
         if (!end.finalMessage.empty()) bytes += "\r\n";
         writeAll(bytes);
         setScreenModeBytes("", "");
     } else if (!suspended_) {
+        // The shell's prompt starts on a row of its own, as it did after DOS programs
+        // (the lister's last progress name stays where it is).
+        if (lineColumn_ != 1) out_ += "\r\n";
         flush();
     }
     out_.clear();

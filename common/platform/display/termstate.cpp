@@ -72,7 +72,7 @@ termios rawSettings() {
     return raw;
 }
 
-// Async-signal-safe: only write() and tcsetattr().
+// Async-signal-safe: only write(), tcsetattr() and tcflush().
 void restoreForSignal() {
     if (!taken.load() || lent.load()) return;
     writeAll(leaveBytes.load());
@@ -164,7 +164,12 @@ bool takeTerminal() {
     leaveBytes.store("");
     lent.store(false);
     previousCount = 0;
-    for (const int sig : FatalSignals) install(sig, onFatalSignal);
+    for (const int sig : FatalSignals) {
+        // A signal ignored on purpose (nohup) stays ignored.
+        struct sigaction current {};
+        if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        install(sig, onFatalSignal);
+    }
     for (const int sig : EventSignals) install(sig, onEventSignal);
     taken.store(true);
     const termios raw = rawSettings();
