@@ -36,7 +36,13 @@ int openExisting(const std::string& hostName) {
     return fd;
 }
 
-int createOrEmpty(const std::string& hostName) { return openUnblocked(hostName, O_WRONLY | O_CREAT | O_TRUNC); }
+int createOrEmpty(const std::string& hostName) {
+    // A file marked read-only is never emptied, whoever runs the program (root's
+    // open would go through): DOS refuses it with access denied.
+    struct stat st{};
+    if (::stat(hostName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return -AccessDenied;
+    return openUnblocked(hostName, O_WRONLY | O_CREAT | O_TRUNC);
+}
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {

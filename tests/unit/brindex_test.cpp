@@ -331,26 +331,22 @@ TEST_F(BrindexTest, CtrlBreakInFileModeEndsAtTheNextProgressName) {
 }
 
 TEST_F(BrindexTest, FailuresEndWithTheirErrorNumber) {
-    const bool root = ::geteuid() == 0;  // root opens read-only and unreadable files alike
     const struct {
         const char* what;
         std::function<void(const TempDir&)> prepare;
         int exitCode;
-        bool skipAsRoot;
     } cases[] = {
-        {"BRINDEX.TXT is a directory", [](const TempDir& d) { std::filesystem::create_directory(d / "BRINDEX.TXT"); }, 5,
-         false},
+        {"BRINDEX.TXT is a directory", [](const TempDir& d) { std::filesystem::create_directory(d / "BRINDEX.TXT"); }, 5},
+        // The read-only mark holds for root as well, as it did on DOS.
         {"BRINDEX.TXT is read-only",
          [](const TempDir& d) {
              writeFile(d / "BRINDEX.TXT", "old");
              ::chmod((d / "BRINDEX.TXT").c_str(), 0444);
          },
-         5, true},
-        {"disk full", [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d / "BRINDEX.TXT"); }, 101,
-         false},
+         5},
+        {"disk full", [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d / "BRINDEX.TXT"); }, 101},
     };
     for (const auto& c : cases) {
-        if (c.skipAsRoot && root) continue;
         TempDir dir;
         map(dir, "MAP1.PUD");
         c.prepare(dir);
@@ -360,6 +356,9 @@ TEST_F(BrindexTest, FailuresEndWithTheirErrorNumber) {
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.front(), Banner) << c.what;
         EXPECT_NE(rows.back().find("Runtime error " + std::to_string(c.exitCode)), std::string::npos) << c.what;
+        if (std::filesystem::is_regular_file(dir / "BRINDEX.TXT")) {
+            EXPECT_EQ(readFile(dir / "BRINDEX.TXT"), "old") << "a file that cannot be written keeps its bytes";
+        }
     }
 }
 
