@@ -150,15 +150,15 @@ void writeDemoFolder(const std::filesystem::path& dir, const std::string& editor
     std::filesystem::create_directories(dir);
     std::size_t index = 0;
     for (const DemoMap& demo : DemoMaps) {
-        MapSpec spec;
-        spec.description = std::string(demo.description);
-        spec.terrain = demo.terrain;
-        spec.side = demo.side;
-        spec.expansion = demo.expansion;
-        if (demo.length) spec.length = demo.length;
-        spec.seed = seedOf(demo.file);
-        spec.water = demo.water;
-        writeMap(dir / std::string(demo.file), spec);
+        MapSpec mapSpec;
+        mapSpec.description = std::string(demo.description);
+        mapSpec.terrain = demo.terrain;
+        mapSpec.side = demo.side;
+        mapSpec.expansion = demo.expansion;
+        if (demo.length) mapSpec.length = demo.length;
+        mapSpec.seed = seedOf(demo.file);
+        mapSpec.water = demo.water;
+        writeMap(dir / std::string(demo.file), mapSpec);
         const bool lowerCase = demo.file.back() == 'd';
         if (!demo.notes.empty())
             writeFile(dir / companionName(demo.file, lowerCase ? ".txt" : ".TXT"), descriptionText(demo, index));

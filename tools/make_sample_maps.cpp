@@ -78,15 +78,15 @@ void writeManyMaps(int count, const std::filesystem::path& dir) {
     std::exception_ptr failure;
     auto work = [&] {
         for (int i = next++; i <= count; i = next++) {
-            pudgen::MapSpec spec;
-            spec.side = sides[i % 10];
-            spec.terrain = static_cast<std::uint8_t>((i / 10 + i) % 4);
-            spec.seed = static_cast<std::uint32_t>(i);
-            spec.description = std::string(moods[i % 11]) + " " + std::string(places[i % 13]) + " " + std::to_string(i);
+            pudgen::MapSpec mapSpec;
+            mapSpec.side = sides[i % 10];
+            mapSpec.terrain = static_cast<std::uint8_t>((i / 10 + i) % 4);
+            mapSpec.seed = static_cast<std::uint32_t>(i);
+            mapSpec.description = std::string(moods[i % 11]) + " " + std::string(places[i % 13]) + " " + std::to_string(i);
             char name[16];
             std::snprintf(name, sizeof name, "MAP%05d.PUD", i);
             try {
-                pudgen::writeMap(dir / name, spec);
+                pudgen::writeMap(dir / name, mapSpec);
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(failureLock);
                 if (!failure) failure = std::current_exception();
@@ -115,35 +115,35 @@ int run(const std::vector<std::string_view>& args) {
     }
     if (args[0] == "--map") {
         if (args.size() < 2) throw UsageError{"--map needs a file name"};
-        pudgen::MapSpec spec;
+        pudgen::MapSpec mapSpec;
         for (std::size_t i = 2; i < args.size(); ++i) {
             const std::string_view option = args[i];
             if (option == "--expansion") {
-                spec.expansion = true;
+                mapSpec.expansion = true;
                 continue;
             }
             if (i + 1 >= args.size()) throw UsageError{std::string(option) + " needs a value"};
             const std::string_view value = args[++i];
             if (option == "--side") {
-                spec.side = parseNumber<int>(value, option, 32, 128);
-                if (spec.side % 32) throw UsageError{"--side must be 32, 64, 96 or 128"};
+                mapSpec.side = parseNumber<int>(value, option, 32, 128);
+                if (mapSpec.side % 32) throw UsageError{"--side must be 32, 64, 96 or 128"};
             } else if (option == "--terrain") {
-                spec.terrain = parseTerrain(value);
+                mapSpec.terrain = parseTerrain(value);
             } else if (option == "--desc") {
-                spec.description = std::string(value);
+                mapSpec.description = std::string(value);
             } else if (option == "--desc-hex") {
-                spec.description = parseHex(value);
+                mapSpec.description = parseHex(value);
             } else if (option == "--length") {
-                spec.length = parseNumber<std::size_t>(value, option, 0, 0x7FFFFFFF);
+                mapSpec.length = parseNumber<std::size_t>(value, option, 0, 0x7FFFFFFF);
             } else if (option == "--seed") {
-                spec.seed = parseNumber<std::uint32_t>(value, option, 0, 0xFFFFFFFF);
+                mapSpec.seed = parseNumber<std::uint32_t>(value, option, 0, 0xFFFFFFFF);
             } else if (option == "--water") {
-                spec.water = parseNumber<int>(value, option, 0, 95);
+                mapSpec.water = parseNumber<int>(value, option, 0, 95);
             } else {
                 throw UsageError{"unknown option " + std::string(option)};
             }
         }
-        pudgen::writeMap(std::string(args[1]), spec);
+        pudgen::writeMap(std::string(args[1]), mapSpec);
         return 0;
     }
     if (args[0].starts_with("--")) throw UsageError{"unknown option " + std::string(args[0])};

@@ -249,18 +249,18 @@ void markUnits(DrawnMap& map) {
 
 // Sea below a height, bases, then mountains on the heights, forests and dirt patches
 // on the land left over, shores, a wall on some maps, and the units' marks.
-void drawTerrain(DrawnMap& map, const MapSpec& spec) {
+void drawTerrain(DrawnMap& map, const MapSpec& mapSpec) {
     const int n = map.side;
-    Rng rng(spec.seed);
-    const int waterPercent = spec.water >= 0 ? std::min(spec.water, 95) : rng.between(8, 45);
+    Rng rng(mapSpec.seed);
+    const int waterPercent = mapSpec.water >= 0 ? std::min(mapSpec.water, 95) : rng.between(8, 45);
     const int rockPercent = rng.between(2, 7);
     const int forestPercent = rng.between(18, 38);
     const int dirtPercent = rng.between(4, 14);
     const bool walls = rng.between(0, 2) == 0;
     const double cell = std::max(8.0, n / 4.0);
 
-    const std::vector<double> elevation = noiseField(hash(spec.seed, 1u), n, cell);
-    const std::vector<double> forest = noiseField(hash(spec.seed, 2u), n, cell / 2);
+    const std::vector<double> elevation = noiseField(hash(mapSpec.seed, 1u), n, cell);
+    const std::vector<double> forest = noiseField(hash(mapSpec.seed, 2u), n, cell / 2);
     // Dirt lies where the forest is thinnest: clearings and paths between the woods.
     std::vector<double> openness(forest.size());
     std::transform(forest.begin(), forest.end(), openness.begin(), [](double value) { return -value; });
@@ -272,7 +272,7 @@ void drawTerrain(DrawnMap& map, const MapSpec& spec) {
     coverLand(map, clearing, elevation, rockPercent, square::Rock);
     coverLand(map, clearing, forest, forestPercent, square::Trees);
     coverLand(map, clearing, openness, dirtPercent, square::Dirt);
-    drawShores(map, spec.seed);
+    drawShores(map, mapSpec.seed);
     if (walls) drawWall(map);
     markUnits(map);
 }
@@ -344,23 +344,23 @@ private:
     std::size_t end_ = 0;
 };
 
-void writeHeader(SectionWriter& w, const MapSpec& spec) {
-    const int players = playerCount(spec.side);
+void writeHeader(SectionWriter& w, const MapSpec& mapSpec) {
+    const int players = playerCount(mapSpec.side);
     w.begin("TYPE", 16);
     for (char c : std::string_view("WAR2 MAP")) w.byte(static_cast<std::uint8_t>(c));
     w.zeros(2);
     w.byte(0x0A);
     w.byte(0xFF);
-    w.dword(hash(spec.seed, 0x1Du));
+    w.dword(hash(mapSpec.seed, 0x1Du));
     w.end();
 
     w.begin("VER ", 2);
-    w.word(spec.expansion ? 0x13 : 0x11);
+    w.word(mapSpec.expansion ? 0x13 : 0x11);
     w.end();
 
     w.begin("DESC", 32);
     for (std::size_t i = 0; i < 32; ++i)
-        w.byte(i < spec.description.size() ? static_cast<std::uint8_t>(spec.description[i]) : 0);
+        w.byte(i < mapSpec.description.size() ? static_cast<std::uint8_t>(mapSpec.description[i]) : 0);
     w.end();
 
     w.begin("OWNR", 16);
@@ -368,17 +368,17 @@ void writeHeader(SectionWriter& w, const MapSpec& spec) {
         w.byte(slot < players ? PersonController : slot == NeutralPlayer ? NeutralController : NobodyController);
     w.end();
 
-    w.begin(spec.expansion ? "ERAX" : "ERA ", 2);
-    w.word(spec.terrain);
+    w.begin(mapSpec.expansion ? "ERAX" : "ERA ", 2);
+    w.word(mapSpec.terrain);
     w.end();
 
     w.begin("DIM ", 4);
-    w.word(static_cast<std::uint16_t>(spec.side));
-    w.word(static_cast<std::uint16_t>(spec.side));
+    w.word(static_cast<std::uint16_t>(mapSpec.side));
+    w.word(static_cast<std::uint16_t>(mapSpec.side));
     w.end();
 
     // Unit and upgrade data: "use the game's defaults", the tables left empty.
-    const std::size_t unitData = spec.expansion ? ExpansionUnitDataLength : UnitDataLength;
+    const std::size_t unitData = mapSpec.expansion ? ExpansionUnitDataLength : UnitDataLength;
     w.begin("UDTA", unitData);
     w.word(1);
     w.zeros(unitData - 2);
@@ -416,19 +416,19 @@ std::size_t naturalLength(int side, bool expansion) {
     return headerLength(expansion) + 5 * SectionHeaderLength + 7 * squares + UnitRecordLength * unitCount(side);
 }
 
-std::vector<std::uint8_t> makeMap(const MapSpec& spec) {
-    const std::size_t natural = naturalLength(spec.side, spec.expansion);
-    const std::size_t length = spec.length.value_or(natural);
-    const int n = spec.side;
+std::vector<std::uint8_t> makeMap(const MapSpec& mapSpec) {
+    const std::size_t natural = naturalLength(mapSpec.side, mapSpec.expansion);
+    const std::size_t length = mapSpec.length.value_or(natural);
+    const int n = mapSpec.side;
     DrawnMap map{n, std::vector<std::uint16_t>(static_cast<std::size_t>(n * n)), {}};
-    drawTerrain(map, spec);
+    drawTerrain(map, mapSpec);
 
     // A longer file carries more units (workers scattered over the map); what does not
     // fill a whole record is zero bytes at the end of the UNIT data.
     const std::size_t padding = length > natural ? length - natural : 0;
     const int players = playerCount(n);
     for (std::size_t i = 0; i < padding / UnitRecordLength; ++i) {
-        const auto h = hash(spec.seed, static_cast<int>(i), 0x9AD);
+        const auto h = hash(mapSpec.seed, static_cast<int>(i), 0x9AD);
         const int owner = static_cast<int>(i % static_cast<std::size_t>(players));
         map.units.push_back({static_cast<int>(h % static_cast<std::uint32_t>(n)), static_cast<int>((h >> 8) % static_cast<std::uint32_t>(n)),
                              owner % 2 ? Peon : Peasant, static_cast<std::uint8_t>(owner), 0});
@@ -437,12 +437,12 @@ std::vector<std::uint8_t> makeMap(const MapSpec& spec) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(std::max(length, natural));
     SectionWriter w(bytes);
-    writeHeader(w, spec);
+    writeHeader(w, mapSpec);
 
     const std::size_t squares = map.squares.size();
     std::vector<std::uint16_t> tiles(squares), regions(squares);
     for (std::size_t i = 0; i < squares; ++i) {
-        tiles[i] = tileOf(map.squares[i], hash(spec.seed, static_cast<std::uint32_t>(i)) >> 3);
+        tiles[i] = tileOf(map.squares[i], hash(mapSpec.seed, static_cast<std::uint32_t>(i)) >> 3);
         regions[i] = regionOf(map.squares[i]);
     }
     w.begin("MTXM", 2 * squares);
@@ -473,8 +473,8 @@ std::vector<std::uint8_t> makeMap(const MapSpec& spec) {
     return bytes;
 }
 
-void writeMap(const std::filesystem::path& path, const MapSpec& spec) {
-    const std::vector<std::uint8_t> bytes = makeMap(spec);
+void writeMap(const std::filesystem::path& path, const MapSpec& mapSpec) {
+    const std::vector<std::uint8_t> bytes = makeMap(mapSpec);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) throw std::runtime_error("cannot create " + path.string());
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();

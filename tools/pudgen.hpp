@@ -37,14 +37,14 @@ inline constexpr std::uint16_t BuildingMark = 0x0800;
 }  // namespace square
 
 // The bytes of a map file.
-std::vector<std::uint8_t> makeMap(const MapSpec& spec);
+std::vector<std::uint8_t> makeMap(const MapSpec& mapSpec);
 // The file length of a map with no length override.
 std::size_t naturalLength(int side, bool expansion);
 // Byte offset of the SQM data (the square codes) of a map.
 std::size_t squareCodeOffset(int side, bool expansion);
 // Writes a map file (throws std::runtime_error on failure). A side other than 32, 64, 96
 // or 128 throws std::invalid_argument, here and in makeMap.
-void writeMap(const std::filesystem::path& path, const MapSpec& spec);
+void writeMap(const std::filesystem::path& path, const MapSpec& mapSpec);
 
 // Fills `dir` with the demo collection: about 40 maps over all sizes and terrains,
 // some with .TXT and picture companions, a TEMPLATE.TXT, and a QUORLAN.CFG naming

@@ -25,14 +25,14 @@ const std::string BannerLine = "Brindex - WarCraft II PUD directory lister";
 // More maps than a screen page, some with control bytes in their description.
 void writeFolder(const TempDir& dir) {
     for (int i = 1; i <= 30; ++i) {
-        pudgen::MapSpec spec;
-        spec.side = 32;
-        spec.description = i % 3 == 0 ? std::string("Line\nfeed\rreturn\x1b esc\0", 22) : "Map " + std::to_string(i);
-        spec.terrain = static_cast<std::uint8_t>(i % 5);
-        spec.length = static_cast<std::size_t>(12'000 + 2'000 * i);
+        pudgen::MapSpec mapSpec;
+        mapSpec.side = 32;
+        mapSpec.description = i % 3 == 0 ? std::string("Line\nfeed\rreturn\x1b esc\0", 22) : "Map " + std::to_string(i);
+        mapSpec.terrain = static_cast<std::uint8_t>(i % 5);
+        mapSpec.length = static_cast<std::size_t>(12'000 + 2'000 * i);
         char name[16];
         std::snprintf(name, sizeof name, "MAP%02d.PUD", i);
-        pudgen::writeMap(dir / name, spec);
+        pudgen::writeMap(dir / name, mapSpec);
     }
 }
 

@@ -44,11 +44,11 @@ TEST(QuorlanMainScreen, DownDownEscMovesTheHighlightAndEndsWithACleanScreen) {
         {"bog.pud", "The bog", 3, 128},
     };
     for (const auto& m : maps) {
-        pudgen::MapSpec spec;
-        spec.description = m.description;
-        spec.terrain = m.terrain;
-        spec.side = m.side;
-        pudgen::writeMap(folder / m.name, spec);
+        pudgen::MapSpec mapSpec;
+        mapSpec.description = m.description;
+        mapSpec.terrain = m.terrain;
+        mapSpec.side = m.side;
+        pudgen::writeMap(folder / m.name, mapSpec);
     }
     writeFile(folder / "ice.txt", "Notes\r\n");
     writeFile(folder / "BOG.GIF", "GIF89a");

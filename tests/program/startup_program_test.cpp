@@ -32,10 +32,10 @@ protected:
     }
     std::string finalScreen() { return readFile(work / "snaps" / "final.txt"); }
     void map(const std::string& name, std::optional<std::size_t> length = {}) {
-        pudgen::MapSpec spec;
-        spec.side = 32;
-        spec.length = length;
-        pudgen::writeMap(folder / name, spec);
+        pudgen::MapSpec mapSpec;
+        mapSpec.side = 32;
+        mapSpec.length = length;
+        pudgen::writeMap(folder / name, mapSpec);
     }
 
     TempDir folder;

@@ -47,12 +47,12 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 void map(const TempDir& dir, const std::string& name, std::size_t length = 13'000, const std::string& description = "A map",
          std::uint8_t terrain = 0) {
-    pudgen::MapSpec spec;
-    spec.side = 32;
-    spec.length = length;
-    spec.description = description;
-    spec.terrain = terrain;
-    pudgen::writeMap(dir / name, spec);
+    pudgen::MapSpec mapSpec;
+    mapSpec.side = 32;
+    mapSpec.length = length;
+    mapSpec.description = description;
+    mapSpec.terrain = terrain;
+    pudgen::writeMap(dir / name, mapSpec);
 }
 
 // Maps M001.PUD .. Mnnn.PUD, short ones (their size has no class).

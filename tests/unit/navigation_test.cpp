@@ -129,11 +129,11 @@ void writeMaps(const TempDir& dir, int count, int from = 1) {
     for (int i = from; i < from + count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "MAP%03d.PUD", i);
-        pudgen::MapSpec spec;
-        spec.side = 32;
-        spec.description = "Map " + std::to_string(i);
-        spec.seed = static_cast<std::uint32_t>(i);
-        pudgen::writeMap(dir / name, spec);
+        pudgen::MapSpec mapSpec;
+        mapSpec.side = 32;
+        mapSpec.description = "Map " + std::to_string(i);
+        mapSpec.seed = static_cast<std::uint32_t>(i);
+        pudgen::writeMap(dir / name, mapSpec);
     }
 }
 

@@ -56,13 +56,13 @@ Bytes fileBytes(const std::filesystem::path& path) {
 }
 
 pudgen::MapSpec mapSpec(int side, bool expansion = false) {
-    pudgen::MapSpec spec;
-    spec.side = side;
-    spec.expansion = expansion;
-    spec.description = "Layout";
-    spec.terrain = 2;
-    spec.seed = 7;
-    return spec;
+    pudgen::MapSpec layout;
+    layout.side = side;
+    layout.expansion = expansion;
+    layout.description = "Layout";
+    layout.terrain = 2;
+    layout.seed = 7;
+    return layout;
 }
 
 struct LayoutCase {
@@ -127,9 +127,9 @@ TEST(MapTerrain, GridHoldsKnownSquaresWithCoastAroundTheWater) {
     const std::uint16_t marks = pudgen::square::UnitMark | pudgen::square::BuildingMark;
     for (int side : {32, 64, 96, 128}) {
         SCOPED_TRACE("side " + std::to_string(side));
-        pudgen::MapSpec spec = mapSpec(side);
-        spec.water = 30;
-        const Bytes bytes = pudgen::makeMap(spec);
+        pudgen::MapSpec layout = mapSpec(side);
+        layout.water = 30;
+        const Bytes bytes = pudgen::makeMap(layout);
         const std::size_t grid = pudgen::squareCodeOffset(side, false);
         auto code = [&](int x, int y) { return wordAt(bytes, grid + 2 * static_cast<std::size_t>(y * side + x)); };
 
@@ -178,10 +178,10 @@ TEST(MapLength, OverrideCutsTheSameMapShortOrPadsItToTheExactLength) {
                           {64, 41},     {64, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("side " + std::to_string(c.side) + " length " + std::to_string(c.length));
-        pudgen::MapSpec spec = mapSpec(c.side);
-        const Bytes natural = pudgen::makeMap(spec);
-        spec.length = c.length;
-        const Bytes bytes = pudgen::makeMap(spec);
+        pudgen::MapSpec layout = mapSpec(c.side);
+        const Bytes natural = pudgen::makeMap(layout);
+        layout.length = c.length;
+        const Bytes bytes = pudgen::makeMap(layout);
         ASSERT_EQ(bytes.size(), c.length);
         if (c.length <= natural.size()) {
             EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), natural.begin()));
@@ -198,38 +198,38 @@ TEST(MapLength, OverrideCutsTheSameMapShortOrPadsItToTheExactLength) {
 }
 
 TEST(MapDescription, BytesAreWrittenVerbatimAndZeroPadded) {
-    pudgen::MapSpec spec = mapSpec(32);
+    pudgen::MapSpec layout = mapSpec(32);
     const std::string raw("\0Two\x07\x08\n\r\x1bisles", 13);
-    spec.description = raw;
-    spec.terrain = 7;
-    Bytes bytes = pudgen::makeMap(spec);
+    layout.description = raw;
+    layout.terrain = 7;
+    Bytes bytes = pudgen::makeMap(layout);
     EXPECT_EQ(text(bytes, 42, 13), raw);
     EXPECT_EQ(text(bytes, 55, 19), std::string(19, '\0'));
     EXPECT_EQ(bytes[106], 7);
     EXPECT_EQ(bytes[107], 0);
 
     // A longer text fills the 32-byte field and goes no further.
-    spec.description = std::string(40, 'x');
-    bytes = pudgen::makeMap(spec);
+    layout.description = std::string(40, 'x');
+    bytes = pudgen::makeMap(layout);
     EXPECT_EQ(text(bytes, 42, 32), std::string(32, 'x'));
     EXPECT_EQ(text(bytes, 74, 4), "OWNR");
 }
 
 TEST(MapGeneration, IsDeterministicAndFollowsTheSeed) {
     const TempDir dir;
-    pudgen::MapSpec spec = mapSpec(64);
-    const Bytes first = pudgen::makeMap(spec);
-    EXPECT_EQ(pudgen::makeMap(spec), first);
-    pudgen::writeMap(dir / "A.PUD", spec);
+    pudgen::MapSpec layout = mapSpec(64);
+    const Bytes first = pudgen::makeMap(layout);
+    EXPECT_EQ(pudgen::makeMap(layout), first);
+    pudgen::writeMap(dir / "A.PUD", layout);
     EXPECT_EQ(fileBytes(dir / "A.PUD"), first);
 
-    spec.seed = 8;
-    const Bytes other = pudgen::makeMap(spec);
+    layout.seed = 8;
+    const Bytes other = pudgen::makeMap(layout);
     const auto grid = static_cast<std::ptrdiff_t>(pudgen::squareCodeOffset(64, false));
     EXPECT_FALSE(std::equal(first.begin() + grid, first.begin() + grid + 2 * 64 * 64, other.begin() + grid));
 
-    spec.side = 48;
-    EXPECT_THROW(pudgen::makeMap(spec), std::invalid_argument);
+    layout.side = 48;
+    EXPECT_THROW(pudgen::makeMap(layout), std::invalid_argument);
     EXPECT_THROW(pudgen::writeMap(dir / "missing" / "B.PUD", mapSpec(32)), std::runtime_error);
 }
 

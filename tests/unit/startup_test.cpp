@@ -18,11 +18,11 @@ namespace {
 
 void map(const TempDir& dir, const std::string& name, int side = 32, std::optional<std::size_t> length = {},
          const std::string& description = "A map") {
-    pudgen::MapSpec spec;
-    spec.side = side;
-    spec.length = length;
-    spec.description = description;
-    pudgen::writeMap(dir / name, spec);
+    pudgen::MapSpec mapSpec;
+    mapSpec.side = side;
+    mapSpec.length = length;
+    mapSpec.description = description;
+    pudgen::writeMap(dir / name, mapSpec);
 }
 
 void config(const TempDir& dir, const std::string& bytes = "/usr/bin/editor\r\n") {
@@ -155,11 +155,11 @@ TEST_F(StartupTest, ShortReadsFailAtTheirField) {
 
 TEST_F(StartupTest, EntriesTakeNameDescriptionTerrainSizeAndCompanions) {
     config(folder);
-    pudgen::MapSpec spec;
-    spec.description = std::string("Two\0islands\x07", 12);
-    spec.terrain = 3;
-    spec.side = 96;
-    pudgen::writeMap(folder / "isles.pud", spec);
+    pudgen::MapSpec mapSpec;
+    mapSpec.description = std::string("Two\0islands\x07", 12);
+    mapSpec.terrain = 3;
+    mapSpec.side = 96;
+    pudgen::writeMap(folder / "isles.pud", mapSpec);
     map(folder, "LONE.PUD", 128);
     writeFile(folder / "isles.txt", "about\r\n");
     writeFile(folder / "ISLES.GIF", "GIF89a");
