@@ -167,40 +167,36 @@ job_in_pane() {
     command_line "run_job $*"
 }
 
-# Polls until the pane shows TEXT (fixed string) or the time is up.
-wait_for() {
-    local text=$1 limit=${2:-$WAIT_SECONDS}
+# Polls until the pane's text does (or, with "!", does not) match: poll_screen
+# WHAT LIMIT [!] GREP-FLAGS PATTERN. Prints WHAT when the time is up.
+poll_screen() {
+    local what=$1 limit=$2
+    shift 2
+    local negate=""
+    if [ "$1" = "!" ]; then
+        negate=1
+        shift
+    fi
     local deadline=$((SECONDS + limit))
     while [ $SECONDS -le $deadline ]; do
-        if screen_text | grep -qF -- "$text"; then return 0; fi
+        if screen_text | grep -q "$@"; then
+            [ -z "$negate" ] && return 0
+        else
+            [ -n "$negate" ] && return 0
+        fi
         sleep 0.05
     done
-    echo "timed out waiting for: $text"
+    echo "timed out waiting $what"
     return 1
 }
 
-wait_for_regex() {
-    local pattern=$1 limit=${2:-$WAIT_SECONDS}
-    local deadline=$((SECONDS + limit))
-    while [ $SECONDS -le $deadline ]; do
-        if screen_text | grep -qE -- "$pattern"; then return 0; fi
-        sleep 0.05
-    done
-    echo "timed out waiting for /$pattern/"
-    return 1
-}
+# Polls until the pane shows TEXT (fixed string) or the time is up.
+wait_for() { poll_screen "for: $1" "${2:-$WAIT_SECONDS}" -F -- "$1"; }
+
+wait_for_regex() { poll_screen "for /$1/" "${2:-$WAIT_SECONDS}" -E -- "$1"; }
 
 # Polls until the pane no longer shows TEXT.
-wait_for_gone() {
-    local text=$1 limit=${2:-$WAIT_SECONDS}
-    local deadline=$((SECONDS + limit))
-    while [ $SECONDS -le $deadline ]; do
-        if ! screen_text | grep -qF -- "$text"; then return 0; fi
-        sleep 0.05
-    done
-    echo "timed out waiting for this to go: $text"
-    return 1
-}
+wait_for_gone() { poll_screen "for this to go: $1" "${2:-$WAIT_SECONDS}" ! -F -- "$1"; }
 
 # Waits for the program started with `run` to end; prints its exit code.
 wait_for_exit() {
