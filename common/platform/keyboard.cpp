@@ -57,6 +57,14 @@ bool keyPressed() {
 
 void readLine(ShortString<255>& line) {
     Console& con = console();
+    // What the storage held before: a character taken back gives its place back to it,
+    // so that only typed characters ever stand in the line (callers fill it first).
+    const ShortString<255> before = line;
+    auto takeBack = [&] {
+        --line.length;
+        line.chars[line.length] = before.chars[line.length];
+        con.write("\b \b");
+    };
     line.length = 0;
     for (;;) {
         const std::uint8_t key = readKey();
@@ -69,17 +77,11 @@ void readLine(ShortString<255>& line) {
             return;
         }
         if (key == 8) {
-            if (line.length > 0) {
-                --line.length;
-                con.write("\b \b");
-            }
+            if (line.length > 0) takeBack();
             continue;
         }
         if (key == 27) {
-            while (line.length > 0) {
-                --line.length;
-                con.write("\b \b");
-            }
+            while (line.length > 0) takeBack();
             continue;
         }
         if (key < 32) continue;

@@ -47,7 +47,9 @@ std::uint8_t readKey();
 bool keyPressed();
 // Line input with echo at the cursor: Backspace removes the last character, Esc all of
 // them, Enter ends the line and moves to column 1 of the next row; control characters
-// and extended keys are not taken; at most 126 characters.
+// and extended keys are not taken; at most 126 characters. Only typed characters are
+// stored: what the storage held beyond them (a caller's fill bytes) stays there, also
+// where a typed character was taken back.
 void readLine(ShortString<255>& line);
 inline constexpr int LineInputLimit = 126;
 

@@ -1,0 +1,115 @@
+#include "platform/dosexec.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display/handover.hpp"
+#include "platform/dosdir.hpp"
+#include "platform/runtime.hpp"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+constexpr int FileNotFound = 2;
+
+// The host file to run: a host path as it is; a bare name only from the current
+// directory, spelled with "./" so that the host never looks along PATH.
+std::optional<std::string> programFile(std::string_view path) {
+    if (path.find('/') != std::string_view::npos) return hostNameOf(path);
+    const auto hostName = hostNameOf(path);
+    if (!hostName) return std::nullopt;
+    return "./" + *hostName;
+}
+
+// The child is a host program: a DOS file name in its command line reaches it as the
+// host name of that file.
+std::optional<std::string> programArgument(std::string_view commandLine) {
+    commandLine = commandLine.substr(0, CommandLineLimit);
+    if (commandLine.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
+    if (const auto hostName = hostNameOf(commandLine)) return hostName;
+    return std::string(commandLine);
+}
+
+// While the child runs, Ctrl-C and Ctrl-\ are its own: the program ignores them, as
+// system() does, and puts its own handling back afterwards.
+class KeyboardSignalsIgnored {
+public:
+    KeyboardSignalsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &interrupt_);
+        ::sigaction(SIGQUIT, &ignore, &quit_);
+    }
+    ~KeyboardSignalsIgnored() {
+        ::sigaction(SIGINT, &interrupt_, nullptr);
+        ::sigaction(SIGQUIT, &quit_, nullptr);
+    }
+    KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
+    KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+
+private:
+    struct sigaction interrupt_ {};
+    struct sigaction quit_ {};
+};
+
+// Starts the child with every signal at its default and none blocked, so that an
+// ignored Ctrl-C of ours does not become the child's; gives 0 or the errno value.
+int spawn(const std::string& file, std::vector<std::string>& args, pid_t& pid) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attrs;
+    posix_spawnattr_init(&attrs);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attrs, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attrs, &defaults);
+    posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int failed = ::posix_spawn(&pid, file.c_str(), nullptr, &attrs, argv.data(), environ);
+    posix_spawnattr_destroy(&attrs);
+    return failed;
+}
+
+void waitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+int executeProgram(std::string_view path, std::string_view commandLine) {
+    const auto file = programFile(path);
+    if (!file) return FileNotFound;
+    std::vector<std::string> args{*file};
+    if (auto argument = programArgument(commandLine)) args.push_back(std::move(*argument));
+
+    int failed = 0;
+    {
+        KeyboardSignalsIgnored keyboardSignals;
+        suspendTerminal();
+        pid_t pid = -1;
+        failed = spawn(*file, args, pid);
+        if (failed == 0) waitFor(pid);
+        resumeTerminal();
+    }
+    // The child may have changed the folder.
+    invalidateDirectoryView();
+    return failed == 0 ? 0 : dosErrorFromErrno(failed);
+}
+
+}  // namespace platform
