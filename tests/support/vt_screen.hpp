@@ -1,7 +1,8 @@
 // A small model of an xterm-style terminal for tests of what the terminal
 // presentation writes: glyphs, the cursor movements, erasing and colour sequences the
-// presentation uses, with xterm's wrap and scroll rules. Anything else it is sent
-// (another control byte or sequence) is recorded as a fault.
+// presentation uses (insert and delete line among them), with xterm's wrap and
+// scroll rules. Anything else it is sent (another control byte or sequence) is
+// recorded as a fault.
 #pragma once
 
 #include <algorithm>
@@ -92,6 +93,26 @@ private:
         for (int c = 1; c <= width_; ++c) cells_[index(c, height_)] = Cell{" ", {}, bg_};
     }
 
+    // Insert and delete line act from the cursor's row to the bottom of the screen,
+    // open blank rows in the current background and leave the cursor in column 1.
+    void insertLines(int count) {
+        count = std::min(count, height_ - row_ + 1);
+        for (int r = height_; r >= row_ + count; --r)
+            for (int c = 1; c <= width_; ++c) cells_[index(c, r)] = cells_[index(c, r - count)];
+        for (int r = row_; r < row_ + count; ++r)
+            for (int c = 1; c <= width_; ++c) cells_[index(c, r)] = Cell{" ", {}, bg_};
+        col_ = 1;
+    }
+
+    void deleteLines(int count) {
+        count = std::min(count, height_ - row_ + 1);
+        for (int r = row_; r <= height_ - count; ++r)
+            for (int c = 1; c <= width_; ++c) cells_[index(c, r)] = cells_[index(c, r + count)];
+        for (int r = height_ - count + 1; r <= height_; ++r)
+            for (int c = 1; c <= width_; ++c) cells_[index(c, r)] = Cell{" ", {}, bg_};
+        col_ = 1;
+    }
+
     void control(unsigned char b) {
         switch (b) {
             case '\r': col_ = 1; pendingWrap_ = false; break;
@@ -160,6 +181,8 @@ private:
                 if (n[0] != 2) faults.push_back("erase display " + std::to_string(n[0]));
                 for (Cell& cell : cells_) cell = Cell{" ", {}, bg_};
                 break;
+            case 'L': insertLines(arg(0, 1)); break;
+            case 'M': deleteLines(arg(0, 1)); break;
             case 'm': sgr(n); break;
             default: faults.push_back(std::string("sequence ") + final);
         }

@@ -74,12 +74,12 @@ expect_code 0 "16 colours"
 expect_settings_restored "16 colours"
 expect_prompt_back "16 colours"
 
-# --- 256 colours: the nearest of the colour cube.
+# --- 256 colours: the PC colours are the terminal's 16, said by their short codes.
 start_shell 80 25 "$WORK/maps"
 run_in_pane env TERM=xterm-256color COLORTERM= quorlan
 wait_for_counter 1 "256 colours"
-expect_colours 1 3 "38;5;227 48;5;124" "256 colours: yellow on red"
-expect_colours 4 5 "38;5;231 48;5;19" "256 colours: white on blue"
+expect_colours 1 3 "93 41" "256 colours: yellow on red"
+expect_colours 4 5 "97 44" "256 colours: white on blue"
 keys Escape
 expect_code 0 "256 colours"
 expect_settings_restored "256 colours"

@@ -51,6 +51,19 @@ TextMemory listScreen(int highlighted) {
     return m;
 }
 
+// `screen` with rows top..bottom moved up by `by` rows (down when negative); the rows
+// left open keep what they held.
+TextMemory shiftedRows(const TextMemory& screen, int top, int bottom, int by) {
+    TextMemory moved = screen;
+    for (int row = top; row <= bottom; ++row) {
+        const int from = row + by;
+        if (from < top || from > bottom) continue;
+        std::copy_n(screen.begin() + platform::cellOffset(1, from), 2 * platform::Columns,
+                    moved.begin() + platform::cellOffset(1, row));
+    }
+    return moved;
+}
+
 platform::Rgb rgbOf(const vt::Colour& c) {
     return {static_cast<std::uint8_t>(c.value >> 16), static_cast<std::uint8_t>(c.value >> 8),
             static_cast<std::uint8_t>(c.value)};
@@ -80,6 +93,10 @@ TEST(ScreenWriter, UpdatesTurnWhatIsShownIntoTheNewScreen) {
         vt::Screen term(width, height);
         TextMemory screen = blankScreen();
         for (int round = 0; round < 12; ++round) {
+            // Every other round a band of rows moves first, as when a list scrolls.
+            if (round % 2 == 1) screen = shiftedRows(screen, static_cast<int>(random() % 12) + 1,
+                                                    static_cast<int>(random() % 12) + 14,
+                                                    static_cast<int>(random() % 9) - 4);
             // Changes of various density: one cell, runs, whole rows, everything.
             const int changes = round == 0 ? 4000 : 1 << (round % 12);
             for (int i = 0; i < changes; ++i) screen[random() % platform::TextBytes] = static_cast<std::uint8_t>(random());
@@ -143,6 +160,104 @@ TEST(ScreenWriter, MovingTheHighlightCostsFarLessThanARedraw) {
     EXPECT_LT(one.size(), 40u) << testing::PrintToString(one);
 }
 
+// The manager's list after `top` and `selected` change: rows 3..23 show entries
+// top..top+20, the selected one highlighted, the thumb in column 79.
+TextMemory listAt(int top, int selected, int count = 200) {
+    TextMemory m = listScreen(0);
+    for (int row = 3; row <= 23; ++row) {
+        const int entry = top + row - 3;
+        // Names and descriptions as varied as a real folder's.
+        std::mt19937 words(static_cast<unsigned>(entry));
+        std::string text;
+        for (int i = 0; i < 8; ++i) text += static_cast<char>('A' + words() % 26);
+        text += ".PUD";
+        text.resize(13, ' ');
+        for (int i = 0; i < 20 + static_cast<int>(words() % 11); ++i) text += static_cast<char>('a' + words() % 26);
+        text.resize(44, ' ');
+        text += entry % 3 ? "Forest    64x64" : "Winter    128x128";
+        text.resize(75, ' ');
+        text += entry % 2 ? "DI" : "  ";
+        for (int i = 0; i < 77; ++i) {
+            m[platform::cellOffset(2 + i, row)] = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
+            m[platform::cellOffset(2 + i, row) + 1] = entry == selected ? 0x4F : 0x1F;
+        }
+    }
+    const int thumb = selected * 20 / count + 3;
+    m[platform::cellOffset(79, thumb)] = 0xDB;
+    const std::string counter = std::to_string(selected) + "/" + std::to_string(count);
+    for (std::size_t i = 0; i < counter.size(); ++i)
+        m[platform::cellOffset(2 + static_cast<int>(i), 25)] = static_cast<std::uint8_t>(counter[i]);
+    return m;
+}
+
+// Whether `bytes` hold a delete line sequence (ESC [ n M).
+bool deletesLines(const std::string& bytes) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+        if (end < bytes.size() && bytes[end] == 'M') return true;
+    }
+    return false;
+}
+
+TEST(ScreenWriter, ScrolledRowsAreMovedOnTheTerminal) {
+    // Each case: what the terminal shows, then the new screen. Whatever the writer
+    // sends must turn the one exactly into the other, and where rows moved as a band
+    // it moves them (delete/insert line) at a fraction of the cost of drawing them.
+    struct Case {
+        const char* what;
+        TextMemory before, after;
+        bool moves;
+    };
+    const TextMemory full = listScreen(3);
+    const Case cases[] = {
+        {"Down on the last row", listAt(1, 21), listAt(2, 22), true},
+        {"PgDn after Down", listAt(1, 2), listAt(2, 22), true},
+        {"Up on the first row", listAt(40, 40), listAt(39, 39), true},
+        {"three rows at once", listAt(10, 30), listAt(13, 33), true},
+        {"the whole screen up", full, shiftedRows(full, 1, 25, 2), true},
+        {"the whole screen down", full, shiftedRows(full, 1, 25, -1), true},
+        {"a page: no row stays", listAt(1, 21), listAt(22, 42), false},
+        {"highlight moves, nothing scrolls", listAt(5, 6), listAt(5, 7), false},
+    };
+    for (const auto depth : {platform::ColourDepth::TrueColour, platform::ColourDepth::Indexed256}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            // A taller terminal than the screen: what lies below row 25 must stay.
+            vt::Screen term(80, 30);
+            ScreenWriter writer(depth);
+            std::string first;
+            writer.update(c.before, {79, 3, true}, first);
+            term.feed(first + "\x1b[28Hbelow the picture");
+            std::string step;
+            writer.update(c.after, {79, 12, true}, step);
+            term.feed(step);
+
+            // The same cells as a fresh terminal drawn from nothing.
+            vt::Screen fresh(80, 30);
+            ScreenWriter freshWriter(depth);
+            std::string whole;
+            freshWriter.update(c.after, {79, 12, true}, whole);
+            fresh.feed(whole);
+            ASSERT_TRUE(term.faults.empty()) << term.faults.front();
+            for (int row = 1; row <= platform::Rows; ++row) {
+                for (int col = 1; col <= platform::Columns; ++col) {
+                    const vt::Cell &got = term.at(col, row), &want = fresh.at(col, row);
+                    ASSERT_EQ(got.glyph, want.glyph) << col << "," << row;
+                    ASSERT_EQ(got.fg, want.fg) << col << "," << row;
+                    ASSERT_EQ(got.bg, want.bg) << col << "," << row;
+                }
+            }
+            EXPECT_EQ(term.rowText(28, 1, 17), "below the picture");
+            EXPECT_EQ(term.col(), 79);
+            EXPECT_EQ(term.row(), 12);
+            EXPECT_TRUE(term.cursorVisible);
+
+            EXPECT_EQ(deletesLines(step), c.moves) << testing::PrintToString(step);
+        }
+    }
+}
+
 TEST(ScreenWriter, GlyphDataNeverHoldsControlBytes) {
     // All 256 codes, the control codes among them, show as single glyphs; apart from
     // escape sequences and CR LF no byte below 32 goes to the terminal.
@@ -197,13 +312,16 @@ TEST(ScreenWriter, ColoursInEachDepth) {
         EXPECT_EQ(term.at(3, 1).bg, (vt::Colour{vt::Colour::Ansi, 4}));
     }
     {
+        // A 256-colour terminal gets the 16-colour codes: "44", not "48;5;19".
         ScreenWriter writer(platform::ColourDepth::Indexed256);
         std::string out;
         writer.update(screen, {1, 1, true}, out);
         vt::Screen term(80, 25);
         term.feed(out);
-        EXPECT_EQ(term.at(1, 1).bg, (vt::Colour{vt::Colour::Indexed, 124}));
-        EXPECT_EQ(term.at(80, 25).fg, (vt::Colour{vt::Colour::Indexed, 231}));
+        EXPECT_EQ(term.at(1, 1).bg, (vt::Colour{vt::Colour::Ansi, 1}));
+        EXPECT_EQ(term.at(2, 1).bg, (vt::Colour{vt::Colour::Ansi, 9}));
+        EXPECT_EQ(term.at(80, 25).fg, (vt::Colour{vt::Colour::Ansi, 15}));
+        EXPECT_EQ(out.find(";5;"), std::string::npos);
     }
 }
 

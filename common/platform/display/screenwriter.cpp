@@ -1,5 +1,6 @@
 #include "platform/display/screenwriter.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -12,19 +13,30 @@ namespace {
 // costs no more than a cursor movement.
 constexpr int RewriteGap = 3;
 
+// Moving rows pays only when it saves about this many rows' worth of cells: the rows
+// it opens are drawn in full.
+constexpr int MinShiftGain = 2;
+// The bands tried per update, best first: a scrolled list has one.
+constexpr std::size_t MaxShiftsTried = 3;
+
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 }  // namespace
 
 ScreenWriter::ScreenWriter(ColourDepth depth) {
+    // The PC's 16 colours are the terminal's 16: on a 256-colour terminal their own
+    // codes ("44") say them in a few bytes where the nearest palette index
+    // ("48;5;19") takes several times as many. Only 24-bit colour shows the exact VGA
+    // values, and is kept where the terminal has it.
+    const ColourDepth attrDepth = depth == ColourDepth::Indexed256 ? ColourDepth::Basic16 : depth;
     for (int c = 0; c < 16; ++c) {
-        foreground_[c] = sgrColour(depth, c, false);
-        background_[c] = sgrColour(depth, c, true);
+        foreground_[c] = sgrColour(attrDepth, c, false);
+        background_[c] = sgrColour(attrDepth, c, true);
     }
 }
 
 void ScreenWriter::invalidate() {
-    valid_ = false;
+    rowKnown_.fill(false);
     attr_ = -1;
     col_ = row_ = 0;
     cursorShown_ = -1;
@@ -84,30 +96,137 @@ void ScreenWriter::moveTo(int col, int row, const TextMemory& screen, std::strin
     row_ = row;
 }
 
+int ScreenWriter::cellsToDraw(int shownRow, const TextMemory& screen, int row) const {
+    if (!rowKnown_[shownRow - 1]) return Columns;
+    const int from = cellOffset(1, shownRow), to = cellOffset(1, row);
+    int differing = 0;
+    for (int i = 0; i < 2 * Columns; i += 2)
+        differing += shown_[from + i] != screen[to + i] || shown_[from + i + 1] != screen[to + i + 1];
+    return differing;
+}
+
+void ScreenWriter::hideCursor(std::string& out) {
+    if (cursorShown_ != 0) out += "\x1b[?25l";  // no cursor flying over the picture
+    cursorShown_ = 0;
+}
+
+std::vector<ScreenWriter::Shift> ScreenWriter::shiftsWorthTrying(const TextMemory& screen) const {
+    std::array<int, Rows + 1> inPlace{};
+    int rowsChanged = 0;
+    for (int row = 1; row <= Rows; ++row) {
+        inPlace[row] = cellsToDraw(row, screen, row);
+        rowsChanged += inPlace[row] != 0;
+    }
+    if (rowsChanged < MinShiftGain) return {};
+    // For each distance up and down, the band of rows that gains the most cells by
+    // coming from that far away (a row that differs only in the scroll bar still
+    // counts); the largest sum over consecutive rows.
+    std::vector<Shift> found;
+    for (int by = -(Rows - 1); by <= Rows - 1; ++by) {
+        if (by == 0) continue;
+        Shift best{};
+        int runStart = 0, runGain = 0;
+        for (int row = std::max(1, 1 - by); row <= std::min(Rows, Rows - by); ++row) {
+            const int gain = inPlace[row] - cellsToDraw(row + by, screen, row);
+            if (runStart == 0 || runGain <= 0) runStart = row, runGain = 0;
+            runGain += gain;
+            if (runGain > best.gain)
+                best = by > 0 ? Shift{runStart, row + by, by, runGain} : Shift{runStart + by, row, by, runGain};
+        }
+        if (best.gain >= MinShiftGain * Columns / 2) found.push_back(best);
+    }
+    std::sort(found.begin(), found.end(), [](const Shift& x, const Shift& y) { return x.gain > y.gain; });
+    if (found.size() > MaxShiftsTried) found.resize(MaxShiftsTried);
+    return found;
+}
+
+void ScreenWriter::shiftRows(const Shift& shift, std::string& out) {
+    // Delete lines, then insert as many further down (or the other way round): the rows
+    // between move, the rows below the band come back to where they were, on a terminal
+    // of any height, and no scroll region is left behind to reset.
+    const int by = shift.by > 0 ? shift.by : -shift.by;
+    const auto lines = [&](int row, char op) {
+        out += "\x1b[";
+        if (row != 1) appendNumber(out, row);
+        out += 'H';
+        out += "\x1b[";
+        if (by > 1) appendNumber(out, by);
+        out += op;
+    };
+    hideCursor(out);
+    if (shift.by > 0) {
+        lines(shift.top, 'M');
+        lines(shift.bottom - by + 1, 'L');
+    } else {
+        lines(shift.bottom - by + 1, 'M');
+        lines(shift.top, 'L');
+    }
+    // What the terminal shows now: the band moved, the rows it opened unknown (they
+    // are blank in a colour that depends on the terminal).
+    const auto rowAt = [&](int row) { return shown_.begin() + cellOffset(1, row); };
+    if (shift.by > 0) {
+        std::copy(rowAt(shift.top + by), rowAt(shift.bottom + 1), rowAt(shift.top));
+        std::copy(rowKnown_.begin() + shift.top - 1 + by, rowKnown_.begin() + shift.bottom, rowKnown_.begin() + shift.top - 1);
+        std::fill(rowKnown_.begin() + shift.bottom - by, rowKnown_.begin() + shift.bottom, false);
+    } else {
+        std::copy_backward(rowAt(shift.top), rowAt(shift.bottom - by + 1), rowAt(shift.bottom + 1));
+        std::copy_backward(rowKnown_.begin() + shift.top - 1, rowKnown_.begin() + shift.bottom - by,
+                           rowKnown_.begin() + shift.bottom);
+        std::fill(rowKnown_.begin() + shift.top - 1, rowKnown_.begin() + shift.top - 1 + by, false);
+    }
+    col_ = row_ = 0;  // terminals differ in where insert and delete line leave the cursor
+}
+
 void ScreenWriter::update(const TextMemory& screen, CursorPlace cursor, std::string& out) {
+    // When rows have moved (the list scrolled), moving them on the terminal and drawing
+    // the rest may cost less than drawing every changed cell: each way is tried on a
+    // copy of the writer and the shortest bytes are sent.
+    const std::vector<Shift> shifts = shiftsWorthTrying(screen);
+    if (shifts.empty()) {
+        drawChanges(screen, cursor, out);
+        return;
+    }
+    ScreenWriter best = *this;
+    std::string bestOut;
+    best.drawChanges(screen, cursor, bestOut);
+    for (const Shift& shift : shifts) {
+        ScreenWriter trial = *this;
+        std::string trialOut;
+        trial.shiftRows(shift, trialOut);
+        trial.drawChanges(screen, cursor, trialOut);
+        if (trialOut.size() < bestOut.size()) {
+            best = std::move(trial);
+            bestOut = std::move(trialOut);
+        }
+    }
+    *this = std::move(best);
+    out += bestOut;
+}
+
+void ScreenWriter::drawChanges(const TextMemory& screen, CursorPlace cursor, std::string& out) {
     bool drawing = false;
     for (int row = 1; row <= Rows; ++row) {
+        const bool known = rowKnown_[row - 1];
         int first = 0, last = 0;
         for (int col = 1; col <= Columns; ++col) {
             const int at = cellOffset(col, row);
-            if (valid_ && shown_[at] == screen[at] && shown_[at + 1] == screen[at + 1]) continue;
+            if (known && shown_[at] == screen[at] && shown_[at + 1] == screen[at + 1]) continue;
             if (first == 0) first = col;
             last = col;
         }
         if (first == 0) continue;
         if (!drawing) {
-            if (cursorShown_ != 0) out += "\x1b[?25l";  // no cursor flying over the picture
-            cursorShown_ = 0;
+            hideCursor(out);
             drawing = true;
         }
         for (int col = first; col <= last; ++col) {
             const int at = cellOffset(col, row);
-            if (valid_ && shown_[at] == screen[at] && shown_[at + 1] == screen[at + 1]) continue;
+            if (known && shown_[at] == screen[at] && shown_[at + 1] == screen[at + 1]) continue;
             moveTo(col, row, screen, out);
             putCell(col, row, screen, out);
         }
+        rowKnown_[row - 1] = true;
     }
-    valid_ = true;
     if (cursor.visible) {
         moveTo(cursor.col, cursor.row, screen, out);
         if (cursorShown_ != 1) out += "\x1b[?25h";

@@ -1,10 +1,12 @@
 // The full-screen picture of the text console on a terminal: the 80 x 25 cells drawn
 // at the top left, and on each update only the cells that differ from what the
-// terminal already shows.
+// terminal already shows; rows that moved as a band (a scrolled list) are moved on the
+// terminal with delete and insert line where that costs fewer bytes.
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/console.hpp"
 #include "platform/display/palette.hpp"
@@ -30,6 +32,18 @@ public:
     void update(const TextMemory& screen, CursorPlace cursor, std::string& out);
 
 private:
+    // Rows top..bottom (1-based) move up by `by` rows (down when negative).
+    struct Shift {
+        int top = 0, bottom = 0, by = 0;
+        int gain = 0;  // cells that need no drawing after the move
+    };
+
+    void drawChanges(const TextMemory& screen, CursorPlace cursor, std::string& out);
+    std::vector<Shift> shiftsWorthTrying(const TextMemory& screen) const;
+    void shiftRows(const Shift& shift, std::string& out);
+    // Cells of `screen`'s row that differ from what the terminal shows on `shownRow`.
+    int cellsToDraw(int shownRow, const TextMemory& screen, int row) const;
+    void hideCursor(std::string& out);
     void moveTo(int col, int row, const TextMemory& screen, std::string& out);
     void putCell(int col, int row, const TextMemory& screen, std::string& out);
     void setAttribute(std::uint8_t attr, std::string& out);
@@ -37,7 +51,7 @@ private:
     std::array<std::string, 16> foreground_;
     std::array<std::string, 16> background_;
     TextMemory shown_{};
-    bool valid_ = false;
+    std::array<bool, Rows> rowKnown_{};  // the terminal shows shown_'s row
     int attr_ = -1;     // the terminal's colours as a PC attribute; -1 unknown
     int col_ = 0;       // the terminal's cursor; 0 unknown, column 81 a pending wrap
     int row_ = 0;
