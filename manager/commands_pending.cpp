@@ -2,9 +2,6 @@
 // command's own file replaces its definition here.
 #include "commands.hpp"
 
-void viewDescription() {}
-void editDescription() {}
-void eraseDescription() {}
 void eraseMapFile() {}
 void runMapEditor() {}
 void searchCatalogue() {}
