@@ -137,7 +137,7 @@ protected:
 
     static void fill(int count) {
         for (int i = 1; i <= count; ++i) {
-            char name[16];
+            char name[sizeof "MAP-2147483648.PUD"];  // room for any int
             std::snprintf(name, sizeof name, "MAP%04d.PUD", i);
             catalogue.entries[static_cast<std::size_t>(i)] = entry(name, "Map number " + std::to_string(i), 1, 2);
         }

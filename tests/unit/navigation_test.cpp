@@ -127,7 +127,7 @@ TEST(KeyBindings, EachCodeOfBothBranches) {
 
 void writeMaps(const TempDir& dir, int count, int from = 1) {
     for (int i = from; i < from + count; ++i) {
-        char name[16];
+        char name[sizeof "MAP-2147483648.PUD"];  // room for any int
         std::snprintf(name, sizeof name, "MAP%03d.PUD", i);
         pudgen::MapSpec mapSpec;
         mapSpec.side = 32;

@@ -25,6 +25,14 @@ void map(const TempDir& dir, const std::string& name, int side = 32, std::option
     pudgen::writeMap(dir / name, mapSpec);
 }
 
+// "M<n>.PUD". Appended piece by piece: GCC 12 at -O2 and above reports a false
+// -Wrestrict overlap for a short literal prepended to a temporary string.
+std::string numberedMap(int n) {
+    std::string name = "M";
+    name.append(std::to_string(n)).append(".PUD");
+    return name;
+}
+
 void config(const TempDir& dir, const std::string& bytes = "/usr/bin/editor\r\n") {
     writeFile(dir / "QUORLAN.CFG", bytes);
 }
@@ -39,7 +47,7 @@ protected:
     }
     // Maps M9999.PUD downwards, so that directory order and sorted order differ.
     void thousandsOfMaps(int n) {
-        for (int i = 0; i < n; ++i) map(folder, "M" + std::to_string(9999 - i) + ".PUD", 32, 13'000);
+        for (int i = 0; i < n; ++i) map(folder, numberedMap(9999 - i), 32, 13'000);
     }
     TempDir folder;
     TempDir snaps;
@@ -118,7 +126,7 @@ TEST_F(StartupTest, ConfigurationFirstLineOnly) {
 
 TEST_F(StartupTest, LoadingShowsTheCountTheWarningsAndTheSortingDots) {
     config(folder);
-    for (int i = 0; i < 12; ++i) map(folder, "M" + std::to_string(10 + i) + ".PUD");
+    for (int i = 0; i < 12; ++i) map(folder, numberedMap(10 + i));
     map(folder, "ODD.PUD", 32, 21'500);  // between the first two bands
     const auto run = start();
     EXPECT_EQ(run.exitCode, 0);

@@ -131,11 +131,11 @@ void KeyDecoder::escape(std::uint8_t b, std::vector<DecodedKey>& out) {
     seq_.clear();
     switch (b) {
         case '[':
-            seq_ = "[";
+            seq_.push_back('[');
             state_ = State::Csi;
             return;
         case 'O':
-            seq_ = "O";
+            seq_.push_back('O');
             state_ = State::Ss3;
             return;
         case ']':  // operating system command
