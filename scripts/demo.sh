@@ -4,9 +4,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ensure-packages.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev
+ensure_packages "${BUILD_PACKAGES[@]}"
 
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build/ that the user configured already keeps its generator and settings.
+settings=(-G Ninja -DQUORLAN_TESTS=OFF)
+[ -f "$root/build/CMakeCache.txt" ] && settings=()
+cmake -S "$root" -B "$root/build" "${settings[@]}" >/dev/null
 cmake --build "$root/build" --target quorlan brindex make-sample-maps
 
 # The demo's QUORLAN.CFG names the user's own editor.

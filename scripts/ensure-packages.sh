@@ -1,7 +1,12 @@
 # Installs the Debian packages this project builds and tests with, when missing.
-# As root it uses apt-get; otherwise it prints the one command that is needed.
+# As root it uses apt-get; otherwise it prints the whole command that installs them
+# (through sudo where sudo exists) and fails.
 # Usage: source this file, then: ensure_packages pkg...
 ensure_packages() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "Not a Debian system: make sure these (or your system's equivalents) are installed: $*"
+        return 0
+    fi
     local missing=()
     local pkg
     for pkg in "$@"; do
@@ -10,16 +15,24 @@ ensure_packages() {
         fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    local install="apt-get update && apt-get install -y ${missing[*]}"
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    elif command -v sudo >/dev/null 2>&1; then
+        echo "These packages are missing: ${missing[*]}. Install them with:"
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}"
+        return 1
     else
-        echo "These packages are missing. Install them with:"
-        echo "  sudo apt-get install ${missing[*]}"
+        echo "These packages are missing: ${missing[*]}. Install them as root with:"
+        echo "  $install"
         return 1
     fi
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux)
+# The generator the scripts use (Ninja) is part of the build set.
+BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config)
+# The tests, the terminal tests (tmux), the man page check (man-db), the clang build
+# check, and the printer tests' print queue (cups, cups-bsd for lpr).
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups cups-bsd)

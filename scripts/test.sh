@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test: in-process, program-level (headless) and terminal (tmux).
+# every test: in-process, program-level (headless), terminal (tmux), install. Then
+# builds the programs once more with GCC in Release and with clang through the
+# default generator (no tests), so that no build type or compiler breaks unseen.
+# Warnings are errors in all of these builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ensure-packages.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLAN_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORLAN_SANITIZE=ON -DQUORLAN_WERROR=ON >/dev/null
 cmake --build "$build"
+
+# A build of the programs only, its output shown when it fails.
+build_check() {
+    local what=$1 dir=$2
+    shift 2
+    echo "Build check: $what"
+    if ! { cmake -S "$root" -B "$dir" -DQUORLAN_TESTS=OFF -DQUORLAN_WERROR=ON "$@" &&
+        cmake --build "$dir" --parallel "$(nproc)"; } >"$dir.log" 2>&1; then
+        cat "$dir.log"
+        echo "Build check failed: $what"
+        return 1
+    fi
+}
+matrix="$root/build-matrix"
+mkdir -p "$matrix"
+build_check "GCC, Release" "$matrix/gcc-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
+build_check "clang, Debug, default generator" "$matrix/clang-debug" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++
+
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
