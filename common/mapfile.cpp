@@ -45,9 +45,10 @@ MapInfo readMapInfo(std::string_view fileName) {
     return info;
 }
 
-GridStart mapGridStart(SizeClass sizeClass) {
+std::optional<GridStart> mapGridStart(SizeClass sizeClass) {
     static constexpr int offsets[4] = {8846, 14990, 25230, 39566};
-    return GridStart{32 * (sizeClass + 1), offsets[sizeClass & 3]};
+    if (sizeClass > 3) return std::nullopt;
+    return GridStart{32 * (sizeClass + 1), offsets[sizeClass]};
 }
 
 namespace {

@@ -54,7 +54,10 @@ struct GridStart {
     int side;    // N: the grid is N rows of N little-endian 16-bit square codes
     int offset;  // byte offset of the first row
 };
-GridStart mapGridStart(SizeClass sizeClass);
+// The grid of a size class 0..3; none for any other value (an entry in no size band),
+// so that nothing is read or drawn for a side the class does not have.
+std::optional<GridStart> mapGridStart(SizeClass sizeClass);
+inline constexpr int MaxGridSide = 128;
 
 // The directory search for map files ("*.PUD", every attribute), which passes over
 // directories whose names match: they are not map files.

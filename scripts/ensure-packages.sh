@@ -31,8 +31,9 @@ ensure_packages() {
     fi
 }
 
-# The generator the scripts use (Ninja) is part of the build set.
-BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config)
+# The generator the scripts use (Ninja) is part of the build set; zlib writes the
+# headless PNG snapshots.
+BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev)
 # The tests, the terminal tests (tmux), the man page check (man-db), the clang build
 # check, and the printer tests' print queue (cups, cups-bsd for lpr).
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups cups-bsd)

@@ -17,11 +17,10 @@ void Console::reset() {
         text_[i] = ' ';
         text_[i + 1] = 0x07;
     }
-    frame_.fill(0);
+    vga().setMode(TextMode);
     col_ = row_ = 1;
     attr_ = normalAttr_ = 0x07;
     directVideo_ = true;
-    mode_ = TextMode;
 }
 
 void Console::write(std::string_view bytes) {
@@ -54,15 +53,16 @@ void Console::writeInt(long long value, int width) {
 }
 
 void Console::put(std::uint8_t ch) {
-    if (mode_ == TextMode) {
+    if (drawsIntoFrame()) {
+        vga().drawChar(col_, row_, ch, attr_);
+    } else if (videoMode() == TextMode) {
         const int at = cellOffset(col_, row_);
         text_[at] = ch;
         text_[at + 1] = attr_;
     }
-    // In mode 13h the video BIOS draws the glyph into the frame; that drawing
-    // belongs to the VGA model and is added with it.
+    // Direct writes in mode 13h go to text memory that the adapter does not show.
     if (stream_) stream_->glyph(ch, attr_);
-    if (col_ < Columns) {
+    if (col_ < lineWidth()) {
         ++col_;  // a glyph moves the cursor right; the stream follows on its own
     } else {
         const int fromRow = row_;
@@ -74,7 +74,7 @@ void Console::put(std::uint8_t ch) {
             scrollUp();
             scrolled = true;
         }
-        if (stream_) stream_->moved(Columns + 1, fromRow, col_, row_, scrolled);
+        if (stream_) stream_->moved(lineWidth() + 1, fromRow, col_, row_, scrolled);
     }
 }
 
@@ -96,6 +96,10 @@ void Console::moveTo(int col, int row, bool scrolled) {
 }
 
 void Console::scrollUp() {
+    if (drawsIntoFrame()) {
+        vga().scrollUp();
+        return;
+    }
     std::copy(text_.begin() + 160, text_.end(), text_.begin());
     for (int i = TextBytes - 160; i < TextBytes; i += 2) {
         text_[i] = ' ';
@@ -104,7 +108,7 @@ void Console::scrollUp() {
 }
 
 void Console::gotoXY(int col, int row) {
-    if (col < 1 || col > Columns || row < 1 || row > Rows) return;
+    if (col < 1 || col > lineWidth() || row < 1 || row > Rows) return;
     moveTo(col, row, false);
 }
 
@@ -126,10 +130,8 @@ void Console::clearScreen() {
 }
 
 void Console::setVideoMode(int mode) {
-    mode_ = mode;
-    if (mode == GraphicsMode) {
-        frame_.fill(0);
-    } else {
+    vga().setMode(mode);
+    if (mode != GraphicsMode) {
         attr_ = normalAttr_;
         directVideo_ = true;
         for (int i = 0; i < TextBytes; i += 2) {

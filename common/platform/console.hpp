@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/vga.hpp"
+
 namespace platform {
 
 inline constexpr int Columns = 80;
 inline constexpr int Rows = 25;
 inline constexpr int TextBytes = Columns * Rows * 2;
-inline constexpr int FrameWidth = 320;
-inline constexpr int FrameHeight = 200;
-inline constexpr int FrameBytes = FrameWidth * FrameHeight;
-
-inline constexpr int TextMode = 3;
-inline constexpr int GraphicsMode = 0x13;
 
 using TextMemory = std::array<std::uint8_t, TextBytes>;
 
@@ -62,9 +58,11 @@ public:
     void clearScreen();
 
     // Mode 3 clears the screen, homes the cursor, restores the normal attribute and
-    // switches direct writing on; mode 13h clears the frame.
+    // switches direct writing on; mode 13h clears the frame (platform/vga.hpp). In mode
+    // 13h, text output with direct writing off is drawn by the video BIOS into the
+    // frame's 40 x 25 cells, wrapping at column 40 and scrolling the picture at row 25.
     void setVideoMode(int mode);
-    int videoMode() const { return mode_; }
+    int videoMode() const { return vga().mode(); }
 
     std::uint8_t textAttr() const { return attr_; }
     std::uint8_t normalAttr() const { return normalAttr_; }
@@ -83,9 +81,8 @@ public:
     void pokeChar(int col, int row, std::uint8_t ch) { text_[cellOffset(col, row)] = ch; }
     void pokeAttr(int col, int row, std::uint8_t attr) { text_[cellOffset(col, row) + 1] = attr; }
 
-    // Mode 13h frame of palette indices, pixel (x, y) at 320 y + x.
-    std::array<std::uint8_t, FrameBytes>& frame() { return frame_; }
-    const std::array<std::uint8_t, FrameBytes>& frame() const { return frame_; }
+    // The mode 13h frame of palette indices, pixel (x, y) at 320 y + x.
+    const Frame& frame() const { return vga().frame(); }
 
     void setStream(ConsoleStream* stream) { stream_ = stream; }
 
@@ -94,15 +91,16 @@ private:
     void moveTo(int col, int row, bool scrolled);
     void lineFeed();
     void scrollUp();
+    // Text output goes into the mode 13h frame rather than text video memory.
+    bool drawsIntoFrame() const { return videoMode() == GraphicsMode && !directVideo_; }
+    int lineWidth() const { return videoMode() == GraphicsMode ? GraphicsColumns : Columns; }
 
     TextMemory text_{};
-    std::array<std::uint8_t, FrameBytes> frame_{};
     int col_ = 1;
     int row_ = 1;
     std::uint8_t attr_ = 0x07;
     std::uint8_t normalAttr_ = 0x07;
     bool directVideo_ = true;
-    int mode_ = TextMode;
     ConsoleStream* stream_ = nullptr;
 };
 

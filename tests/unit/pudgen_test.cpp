@@ -110,7 +110,7 @@ TEST(MapLayout, SectionsOffsetsAndNaturalLengthFitWhatTheProgramsRead) {
         EXPECT_EQ(list[14].offset, c.gridOffset);
         EXPECT_EQ(pudgen::squareCodeOffset(c.side, c.expansion), c.gridOffset);
         if (!c.expansion) {
-            EXPECT_EQ(std::size_t(mapGridStart(c.sizeClass).offset), c.gridOffset);
+            EXPECT_EQ(std::size_t(mapGridStart(c.sizeClass)->offset), c.gridOffset);
         }
 
         EXPECT_EQ(bytes.size(), pudgen::naturalLength(c.side, c.expansion));

@@ -5,6 +5,7 @@
 
 #include "platform/console.hpp"
 #include "platform/cp437.hpp"
+#include "platform/display/pngwrite.hpp"
 #include "platform/keyboard.hpp"
 
 namespace platform {
@@ -32,7 +33,9 @@ void HeadlessDisplay::deliverNextGroup() {
 
 void HeadlessDisplay::waitForKey() { deliverNextGroup(); }
 
-void HeadlessDisplay::pollKeys() { deliverNextGroup(); }
+// A key-waiting test is not a read: only keys already typed are waiting, and the
+// script's next group arrives at the next read.
+void HeadlessDisplay::pollKeys() {}
 
 void HeadlessDisplay::delay(int milliseconds) {
     if (milliseconds > 0) delayed_ += milliseconds;
@@ -63,7 +66,10 @@ void HeadlessDisplay::snapshot(const std::string& name) {
         out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     };
     if (con.videoMode() == GraphicsMode) {
-        writeFile(base.string() + ".frame", con.frame().data(), con.frame().size());
+        const Frame& frame = vga().frame();
+        writeFile(base.string() + ".frame", frame.data(), frame.size());
+        const std::string png = pngOfFrame(frame, VgaDefaultPalette);
+        writeFile(base.string() + ".png", png.data(), png.size());
         return;
     }
     writeFile(base.string() + ".scr", con.memory().data(), con.memory().size());

@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+#include "platform/rgb.hpp"
 
-struct Rgb {
-    std::uint8_t r, g, b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+namespace platform {
 
 // The 16 colours of the VGA text modes, by attribute colour number.
 extern const std::array<Rgb, 16> VgaTextPalette;

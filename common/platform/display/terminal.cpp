@@ -19,6 +19,7 @@
 #include "platform/display/palette.hpp"
 #include "platform/display/screenwriter.hpp"
 #include "platform/display/termstate.hpp"
+#include "platform/display/vgasketch.hpp"
 #include "platform/keyboard.hpp"
 
 namespace platform {
@@ -82,16 +83,6 @@ void writeAll(const std::string& bytes) {
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-}
-
-// What mode 13h shows until the graphics presentation exists: nothing.
-const TextMemory& blankScreen() {
-    static const TextMemory blank = [] {
-        TextMemory m{};
-        for (int i = 0; i < TextBytes; i += 2) m[i] = ' ';
-        return m;
-    }();
-    return blank;
 }
 
 class TerminalDisplay final : public Display, private ConsoleStream {
@@ -222,7 +213,7 @@ void TerminalDisplay::present() {
     } else if (console().videoMode() == TextMode) {
         writer_.update(console().memory(), {console().whereX(), console().whereY(), true}, out_);
     } else {
-        writer_.update(blankScreen(), {1, 1, false}, out_);
+        writer_.update(sketchOfGraphicsScreen(vga()), {1, 1, false}, out_);
     }
     flush();
 }
