@@ -2,9 +2,6 @@
 // command's own file replaces its definition here.
 #include "commands.hpp"
 
-void eraseMapFile() {}
-void runMapEditor() {}
-void searchCatalogue() {}
 void printDirectory() {}
 void showMapPicture() {}
 void runGraphicalMode() {}

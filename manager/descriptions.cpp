@@ -9,6 +9,7 @@
 #include "catalogue.hpp"
 #include "commandloop.hpp"
 #include "commands.hpp"
+#include "confirmation.hpp"
 #include "mainscreen.hpp"
 #include "platform/console.hpp"
 #include "platform/display/display.hpp"
@@ -75,14 +76,6 @@ void drawViewer(const ViewerLine* lines, std::uint16_t lineCount, std::uint16_t 
     con.write(" Up/Down - Scroll   Esc - Return to Quorlan   P - Print Description");
     con.setTextAttr(ViewerAttr);
     con.clearToEndOfLine();
-}
-
-// One key code, upper-cased, and a line end: the answer to a "(Y/[N])" question. An
-// extended key gives its 0 here; its scan code waits for the next read.
-bool confirmed() {
-    const std::uint8_t key = upperCaseKey(platform::readKey());
-    platform::console().writeLine();
-    return key == 'Y';
 }
 
 }  // namespace
@@ -196,7 +189,7 @@ void eraseDescription() {
     con.write("Are you sure you wish to erase the PUD description file ");
     con.write(name.view());
     con.write("? (Y/[N])");
-    if (confirmed()) {
+    if (answeredYes()) {
         con.write("Erasing..");
         platform::eraseFile(name.view());
         entry.hasDescription = 0;

@@ -1,0 +1,11 @@
+#include "confirmation.hpp"
+
+#include "commandloop.hpp"
+#include "platform/console.hpp"
+#include "platform/keyboard.hpp"
+
+bool answeredYes() {
+    const std::uint8_t key = upperCaseKey(platform::readKey());
+    platform::console().writeLine();
+    return key == 'Y';
+}
