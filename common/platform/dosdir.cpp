@@ -113,7 +113,7 @@ bool dosPatternMatches(std::string_view pattern, std::string_view dosName) {
 }
 
 std::string dosNameOf(std::string_view hostName) {
-    return dosnames::isValid83(hostName) ? dosnames::upper(hostName) : dosnames::aliasOf(hostName);
+    return dosnames::naturalDosName(hostName);
 }
 
 std::optional<std::string> hostNameOf(std::string_view dosName) {

@@ -54,12 +54,14 @@ private:
 // asks for names without an extension; "*.*" matches all.
 bool dosPatternMatches(std::string_view pattern, std::string_view dosName);
 
-// The DOS name of a host file name: the upper-cased name when it is a valid 8.3 name,
-// else its alias (up to four valid characters, '~', three base-36 characters of a
-// hash of the whole host base name, and the first three valid characters of its last
-// extension). In a directory where two host names meet on one DOS name, the first in
-// byte order keeps it and the others are aliased (rehashed until unique); the search
-// and the resolution below follow that.
+// The DOS name of a host file name on its own: the upper-cased name when it is a valid
+// 8.3 name; else its base upper-cased when DOS can hold it, or aliased (up to four
+// valid characters, '~', three base-36 characters of a hash of the whole host base),
+// and its extension, upper-cased when DOS can hold it, or its first two valid
+// characters and '~'. In a directory, names are given per host base (bases that differ
+// only in case count as one): all files of a base share one DOS base, and a base whose
+// DOS base is taken moves to another alias with all of its files, the bases taking
+// their turns in byte order. The search and the resolution below follow that.
 std::string dosNameOf(std::string_view hostName);
 
 // The host name of an existing entry of the current directory, found by its DOS name

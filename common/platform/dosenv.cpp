@@ -7,6 +7,9 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/dosview.hpp"
+#include "platform/runtime.hpp"
+
 namespace platform {
 
 namespace {
@@ -44,6 +47,9 @@ DosDate currentDate() {
 }
 
 std::string currentDirectory() {
+    // A directory that cannot be listed or no longer exists is no place to work in:
+    // the run ends before anything is written.
+    if (const int code = dosview::currentDirectoryFailure(); code != 0) runtimeError(code);
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE) return {};

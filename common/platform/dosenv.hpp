@@ -18,7 +18,8 @@ struct DosDate {
 // The host's local date, or the UTC date of SOURCE_DATE_EPOCH when that is set.
 DosDate currentDate();
 
-// The host's absolute current directory, cut at 255 characters.
+// The host's absolute current directory, cut at 255 characters. One that cannot be
+// listed ends the program with runtime error 5, one that was removed with 3.
 std::string currentDirectory();
 
 // Keeps the program's arguments; firstArgument gives the first run of characters above

@@ -1,7 +1,6 @@
 // Byte files and erase.
 #include "platform/dosfile.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +14,6 @@ namespace platform {
 namespace {
 
 constexpr int FileNotFound = 2;
-constexpr int AccessDenied = 5;
 
 int errnoCode() { return dosErrorFromErrno(errno); }
 
@@ -69,13 +67,7 @@ void ByteFile::close() {
 void eraseFile(std::string_view name) {
     const auto hostName = hostNameOf(name);
     if (!hostName) return ioReport(FileNotFound);
-    struct stat st{};
-    if (::stat(hostName->c_str(), &st) != 0) return ioReport(errnoCode());
-    // DOS erases neither directories nor files marked read-only; the view shows a file
-    // its owner cannot write as read-only, so it is kept as well.
-    if (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return ioReport(AccessDenied);
-    const int failed = ::unlink(hostName->c_str());
-    const int code = failed != 0 ? errnoCode() : 0;
+    const int code = hostio::eraseHostFile(*hostName);
     invalidateDirectoryView();
     ioReport(code);
 }

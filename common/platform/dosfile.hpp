@@ -52,9 +52,14 @@ public:
     // Binds an open host descriptor, ready for writing at once (rewrite() may still be
     // called; it empties nothing). close() flushes but leaves the descriptor open.
     void assignDescriptor(int fd);
-    void reset();    // open for reading
-    void rewrite();  // create or empty, for writing; the printer is opened for appending
-    void close();    // flushes; a write that did not go through whole gives 101
+    void reset();  // open for reading
+    // Opens for writing a file that replaces the earlier one of its name: the new text
+    // goes to a file beside it that takes the name when the file is closed (or given up
+    // at the program's end), unless a write to it failed, so the name never holds a
+    // half-written file after a failed write. A symbolic link there is refused with 5.
+    // The printer is opened for appending.
+    void rewrite();
+    void close();  // flushes; a write that did not go through whole gives 101
 
     // Reads a line into `line`, at most `capacity` characters; the rest of a longer
     // line is skipped; the line end is consumed.
@@ -80,7 +85,8 @@ private:
     int flush();
     // Hands bytes to the host file or the printer; gives 0 or 101.
     int send(const char* data, std::size_t size);
-    // Gives the file up (closing what it opened); gives 0 or the DOS code of a failure.
+    // Gives the file up (closing what it opened, putting a rewritten file in place);
+    // gives 0 or the DOS code of a failure.
     int release();
     void closeQuietly();
 
@@ -90,6 +96,9 @@ private:
     bool ownsFd_ = true;
     bool isPrinter_ = false;
     int printerChild_ = -1;  // process id of the lpr that a printer pipe feeds
+    std::string replacedName_;  // host name a rewritten file takes when it is complete
+    std::string temporaryName_;  // where it is written until then; empty when in place
+    bool writeFailed_ = false;
     Mode mode_ = Mode::Closed;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;  // input: next byte; output: bytes buffered

@@ -11,6 +11,7 @@ constexpr std::size_t BaseLength = 8;
 constexpr std::size_t ExtensionLength = 3;
 constexpr std::size_t HashLength = 3;
 constexpr std::size_t AliasPrefixLength = BaseLength - 1 - HashLength;
+constexpr std::size_t AliasExtensionLength = ExtensionLength - 1;
 
 char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -53,7 +54,28 @@ std::uint32_t baseHash(std::string_view base, unsigned salt) {
     return h;
 }
 
-std::string base36(std::uint32_t value, std::size_t digits) {
+// The hashes of the levels beyond the first: 64-bit FNV-1a over the base, the level
+// and the attempt, wide enough for seven base-36 digits.
+std::uint64_t wideHash(std::string_view base, unsigned level, unsigned attempt) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](unsigned char c) {
+        h ^= c;
+        h *= 1099511628211ull;
+    };
+    for (const char c : base) mix(static_cast<unsigned char>(c));
+    mix('~');
+    mix(static_cast<unsigned char>('0' + level));
+    for (const char c : std::to_string(attempt)) mix(static_cast<unsigned char>(c));
+    return h;
+}
+
+std::uint64_t power36(std::size_t digits) {
+    std::uint64_t p = 1;
+    for (std::size_t i = 0; i < digits; ++i) p *= 36;
+    return p;
+}
+
+std::string base36(std::uint64_t value, std::size_t digits) {
     static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string out(digits, '0');
     for (std::size_t i = digits; i-- > 0;) {
@@ -101,14 +123,36 @@ bool isValid83(std::string_view hostName) {
     return !ext.empty() && ext.size() <= ExtensionLength && allNameChars(ext);
 }
 
-std::string aliasOf(std::string_view hostName, unsigned salt) {
-    const std::string_view base = hostBase(hostName);
-    std::string alias = nameChars(base, AliasPrefixLength);
+bool isValidBase(std::string_view hostBase) {
+    return !hostBase.empty() && hostBase.size() <= BaseLength && allNameChars(hostBase);
+}
+
+std::string extensionOf(std::string_view hostExtension) {
+    if (hostExtension.empty()) return {};
+    if (hostExtension.size() <= ExtensionLength && allNameChars(hostExtension)) return upper(hostExtension);
+    return nameChars(hostExtension, AliasExtensionLength) + "~";
+}
+
+std::string aliasBase(std::string_view hostBase, unsigned level, unsigned attempt) {
+    if (level > MaxAliasLevel) level = MaxAliasLevel;
+    std::string alias = nameChars(hostBase, AliasPrefixLength - level);
     alias.push_back('~');
-    alias += base36(baseHash(base, salt) % (36 * 36 * 36), HashLength);
-    const std::string ext = nameChars(hostExtension(hostName), ExtensionLength);
-    if (!ext.empty()) alias += "." + ext;
+    if (level == 0) {
+        // The first level's hashes are the ones aliases have always had.
+        alias += base36(baseHash(hostBase, attempt) % power36(HashLength), HashLength);
+    } else {
+        const std::size_t digits = HashLength + level;
+        alias += base36(wideHash(hostBase, level, attempt) % power36(digits), digits);
+    }
     return alias;
+}
+
+std::string naturalDosName(std::string_view hostName) {
+    const std::string_view base = hostBase(hostName);
+    std::string name = isValidBase(base) ? upper(base) : aliasBase(base, 0, 0);
+    const std::string ext = extensionOf(hostExtension(hostName));
+    if (!ext.empty()) name += "." + ext;
+    return name;
 }
 
 std::string_view dosBase(std::string_view dosName) { return dosName.substr(0, dosName.find('.')); }

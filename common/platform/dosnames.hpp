@@ -22,12 +22,26 @@ std::string_view hostExtension(std::string_view hostName);
 
 // A base of 1..8 name characters, optionally a dot and 1..3 name characters.
 bool isValid83(std::string_view hostName);
+// 1..8 name characters: a host base DOS can show as it is (upper-cased).
+bool isValidBase(std::string_view hostBase);
 
-// The alias of a host name: up to four name characters of its base, '~', three
-// base-36 characters of a hash of the whole host base, and the first three name
-// characters of its extension. A non-zero `salt` gives another hash, for an alias that
-// is already taken.
-std::string aliasOf(std::string_view hostName, unsigned salt = 0);
+// The DOS extension of a host extension: the upper-cased extension when it has 1..3
+// name characters; otherwise its first two name characters and '~', which no host
+// extension of three name characters or fewer turns into, so "pudding" or "PUD~"
+// never passes for "PUD". Empty for no extension.
+std::string extensionOf(std::string_view hostExtension);
+
+// Alias bases of a host base, one per (level, attempt). Level 0 is up to four name
+// characters of the base, '~' and three base-36 characters of a hash of the whole
+// base; each further level (up to MaxAliasLevel) gives the prefix one character less
+// and the hash one more, so that a prefix whose 46,656 aliases are taken still has
+// room. Attempts give other hashes at the same level.
+inline constexpr unsigned MaxAliasLevel = 4;
+std::string aliasBase(std::string_view hostBase, unsigned level, unsigned attempt);
+
+// The DOS name a host name has when nothing else in its directory competes for it:
+// its base (upper-cased, or aliased when DOS cannot hold it) and its extension.
+std::string naturalDosName(std::string_view hostName);
 
 // DOS names are always "BASE" or "BASE.EXT".
 std::string_view dosBase(std::string_view dosName);

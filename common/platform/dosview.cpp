@@ -1,13 +1,18 @@
 #include "platform/dosview.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <unordered_set>
 
 #include "platform/dosdir.hpp"
 #include "platform/dosnames.hpp"
+#include "platform/runtime.hpp"
 
 namespace platform::dosview {
 
@@ -51,12 +56,36 @@ bool stampTrustedAt(const Stamp& stamp, const timespec& readAt) {
     return nanoseconds(readAt) - nanoseconds(stamp.modified) >= tick;
 }
 
-std::vector<Entry> readDirectory() {
-    std::vector<Entry> entries;
+constexpr int PathNotFound = 3;
+constexpr int AccessDenied = 5;
+
+// The DOS code of a current directory that cannot be listed: 3 when it was removed
+// (it stays open as the current directory but holds no names any more), 5 when it
+// cannot be read.
+int directoryFailure(int fd) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return AccessDenied;
+    if (st.st_nlink != 0) return 0;
+    // Some file systems count no links on directories; the host's own path of the
+    // current directory tells a removed one.
+    char path[4096];
+    return ::getcwd(path, sizeof path) == nullptr && errno == ENOENT ? PathNotFound : 0;
+}
+
+// The entries of the current directory, or the DOS code of why it cannot be listed.
+int readDirectory(std::vector<Entry>& entries) {
+    entries.clear();
     DIR* dir = ::opendir(".");
-    if (dir == nullptr) return entries;
+    if (dir == nullptr) return errno == ENOENT ? PathNotFound : AccessDenied;
     const int fd = ::dirfd(dir);
-    while (const dirent* item = ::readdir(dir)) {
+    if (const int code = directoryFailure(fd); code != 0) {
+        ::closedir(dir);
+        return code;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* item = ::readdir(dir);
+        if (item == nullptr) break;
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") continue;
         struct stat st{};
@@ -78,38 +107,99 @@ std::vector<Entry> readDirectory() {
         if (name.front() == '.') entry.attr |= attr::Hidden;
         entries.push_back(std::move(entry));
     }
+    const int failed = errno;
     ::closedir(dir);
-    return entries;
+    if (failed != 0) return failed == ENOENT ? PathNotFound : AccessDenied;
+    return 0;
+}
+
+// Files that share a host base (compared case-insensitively) and receive their DOS
+// names together.
+struct BaseGroup {
+    std::string_view hashBase;     // the exact host base its aliases are made from
+    std::vector<std::size_t> members;
+};
+
+// How many hashes a level tries before a shorter prefix with a longer hash is used.
+// Bounded, so that a prefix whose alias space fills costs a few tries per name rather
+// than a search through the whole space.
+constexpr unsigned AttemptsPerLevel = 32;
+
+std::string firstFreeAlias(std::string_view hashBase, std::unordered_set<std::string>& takenBases) {
+    for (unsigned level = 0;; ++level) {
+        const bool last = level == dosnames::MaxAliasLevel;
+        for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
+            std::string alias = dosnames::aliasBase(hashBase, level, attempt);
+            if (takenBases.insert(alias).second) return alias;
+        }
+    }
+}
+
+void nameMembers(std::vector<Entry>& entries, const BaseGroup& group, const std::string& dosBase) {
+    for (const std::size_t i : group.members) {
+        const std::string ext = dosnames::extensionOf(dosnames::hostExtension(entries[i].hostName));
+        entries[i].dosName = ext.empty() ? dosBase : dosBase + "." + ext;
+    }
+}
+
+// Gives every entry its DOS name. A DOS base belongs to one host base only, so a map
+// and its companions always pair with each other and with no other file.
+//  - Host bases that differ only in case form one group. In a group, names DOS can
+//    hold come first; a file whose DOS name an earlier member of its group already has
+//    ("MAP1.PUD" and "map1.pud") forms a group of its own.
+//  - Groups whose base DOS can hold keep it (upper-cased), so that an alias never
+//    takes a real name's place.
+//  - The other groups, in byte order of their bases, take the first alias base that no
+//    group has yet.
+void assignDosNames(std::vector<Entry>& entries) {
+    std::unordered_map<std::string, std::size_t> groupOf;  // upper-cased host base -> group
+    std::vector<BaseGroup> groups;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view base = dosnames::hostBase(entries[i].hostName);
+        const auto [it, added] = groupOf.emplace(dosnames::upper(base), groups.size());
+        if (added) groups.push_back(BaseGroup{base, {}});
+        groups[it->second].members.push_back(i);
+    }
+
+    std::unordered_set<std::string> takenBases;
+    std::vector<BaseGroup> aliased;
+    for (const auto& [upperBase, index] : groupOf) {
+        BaseGroup& group = groups[index];
+        auto aliasedExtension = [&entries](std::size_t i) {
+            const std::string_view ext = dosnames::hostExtension(entries[i].hostName);
+            return dosnames::extensionOf(ext) != dosnames::upper(ext);
+        };
+        std::stable_partition(group.members.begin(), group.members.end(),
+                              [&](std::size_t i) { return !aliasedExtension(i); });
+        std::unordered_set<std::string> extensions;
+        BaseGroup kept{group.hashBase, {}};
+        for (const std::size_t i : group.members) {
+            if (extensions.insert(dosnames::extensionOf(dosnames::hostExtension(entries[i].hostName))).second) {
+                kept.members.push_back(i);
+            } else {
+                aliased.push_back(BaseGroup{dosnames::hostBase(entries[i].hostName), {i}});
+            }
+        }
+        if (dosnames::isValidBase(kept.hashBase)) {
+            takenBases.insert(upperBase);
+            nameMembers(entries, kept, upperBase);
+        } else {
+            aliased.push_back(std::move(kept));
+        }
+    }
+    std::sort(aliased.begin(), aliased.end(), [&entries](const BaseGroup& a, const BaseGroup& b) {
+        if (a.hashBase != b.hashBase) return a.hashBase < b.hashBase;
+        return entries[a.members.front()].hostName < entries[b.members.front()].hostName;
+    });
+    for (const BaseGroup& group : aliased) nameMembers(entries, group, firstFreeAlias(group.hashBase, takenBases));
 }
 
 View build(std::vector<Entry> entries) {
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.hostName < b.hostName; });
+    assignDosNames(entries);
     View view;
     view.entries = std::move(entries);
-    const std::size_t count = view.entries.size();
-
-    // Valid 8.3 names first, so that an alias never takes a real name's place; of two
-    // host names with one DOS name the first in byte order keeps it.
-    std::unordered_map<std::string, std::size_t> taken;
-    for (std::size_t i = 0; i < count; ++i) {
-        Entry& entry = view.entries[i];
-        entry.dosName.clear();
-        if (!dosnames::isValid83(entry.hostName)) continue;
-        std::string name = dosnames::upper(entry.hostName);
-        if (taken.emplace(name, i).second) entry.dosName = std::move(name);
-    }
-    // An alias that is taken is hashed again; more tries than there are hash values
-    // would mean tens of thousands of names alike, which are left out of the view.
-    constexpr unsigned MaxSalt = 36 * 36 * 36 * 4;
-    for (std::size_t i = 0; i < count; ++i) {
-        Entry& entry = view.entries[i];
-        for (unsigned salt = 0; entry.dosName.empty() && salt < MaxSalt; ++salt) {
-            std::string alias = dosnames::aliasOf(entry.hostName, salt);
-            if (taken.emplace(alias, i).second) entry.dosName = std::move(alias);
-        }
-    }
-    std::erase_if(view.entries, [](const Entry& entry) { return entry.dosName.empty(); });
 
     for (std::size_t i = 0; i < view.entries.size(); ++i) {
         const Entry& entry = view.entries[i];
@@ -135,7 +225,15 @@ const View& readAfresh() {
     ::clock_gettime(CLOCK_REALTIME, &readAt);
     Stamp stamp;
     const bool stamped = stampOfCurrentDirectory(stamp);
-    cache.view = build(readDirectory());
+    std::vector<Entry> entries;
+    // A folder that cannot be listed is not an empty one: acting on that picture would
+    // ask again for files that are there and write over them. Nothing can go on, so
+    // the run ends here, whether the caller checks its I/O or not.
+    if (const int code = readDirectory(entries); code != 0) {
+        invalidate();
+        runtimeError(code);
+    }
+    cache.view = build(std::move(entries));
     cache.valid = stamped;
     cache.stamp = stamp;
     cache.trusted = stamped && stampTrustedAt(stamp, readAt);
@@ -153,6 +251,14 @@ const View& current() {
 }
 
 const View& rescanned() { return readAfresh(); }
+
+int currentDirectoryFailure() {
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? PathNotFound : AccessDenied;
+    const int code = directoryFailure(fd);
+    ::close(fd);
+    return code;
+}
 
 void invalidate() {
     cache.valid = false;

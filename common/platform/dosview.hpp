@@ -32,10 +32,16 @@ struct View {
     }
 };
 
-// The view, read again only when the directory may have changed since.
+// The view, read again only when the directory may have changed since. A current
+// directory that cannot be listed ends the program with runtime error 5, one that was
+// removed with 3.
+
 const View& current();
 // The view read afresh (sizes and attributes as they are now).
 const View& rescanned();
 void invalidate();
+
+// 0 when the current directory can be listed, else the DOS code of why not (3 or 5).
+int currentDirectoryFailure();
 
 }  // namespace platform::dosview

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/runtime.hpp"
 
@@ -13,15 +14,37 @@ namespace platform::hostio {
 namespace {
 
 constexpr int AccessDenied = 5;
+constexpr int TemporaryTries = 100;
 
 // Named pipes are opened without blocking so that a pipe without a writer or reader
 // cannot hang the program; the descriptor is made blocking again afterwards.
-int openUnblocked(const std::string& hostName, int flags) {
-    const int fd = ::open(hostName.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return -dosErrorFromErrno(errno);
+int openUnblocked(const std::string& hostName, int flags, mode_t mode = 0666) {
+    const int fd = ::open(hostName.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd < 0) return -(errno == ELOOP ? AccessDenied : dosErrorFromErrno(errno));
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
+
+// A hidden name beside `target` that is no DOS map name: ".NAME.EXT~" and six
+// characters that differ from one try to the next.
+std::string temporaryNameFor(const std::string& target, unsigned serial) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.size() > 200) name.resize(200);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                             (static_cast<unsigned long long>(::getpid()) << 20) ^ (serial * 0x9E3779B97F4A7C15ull);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) {
+        suffix.push_back("0123456789abcdefghijklmnopqrstuvwxyz"[mix % 36]);
+        mix /= 36;
+    }
+    return folder + "." + name + "~" + suffix;
+}
+
+bool isWritableByOwner(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 }  // namespace
 
@@ -36,12 +59,83 @@ int openExisting(const std::string& hostName) {
     return fd;
 }
 
-int createOrEmpty(const std::string& hostName) {
-    // A file marked read-only is never emptied, whoever runs the program (root's
-    // open would go through): DOS refuses it with access denied.
+int beginReplacement(const std::string& hostName, Replacement& replacement) {
+    replacement = Replacement{};
+    mode_t mode = 0666;
+    bool replacing = false;
     struct stat st{};
-    if (::stat(hostName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return -AccessDenied;
-    return openUnblocked(hostName, O_WRONLY | O_CREAT | O_TRUNC);
+    if (::lstat(hostName.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return AccessDenied;
+        // A file marked read-only is never replaced, whoever runs the program (root's
+        // open would go through): DOS refuses it with access denied.
+        if (S_ISREG(st.st_mode) && !isWritableByOwner(st)) return AccessDenied;
+        // The user must be allowed to write the file itself, not only its folder. A
+        // device or a pipe is written in place, as it always was.
+        const int fd = openUnblocked(hostName, O_WRONLY | O_NOFOLLOW);
+        if (fd < 0) return -fd;
+        if (!S_ISREG(st.st_mode)) {
+            replacement.fd = fd;
+            replacement.target = hostName;
+            return 0;
+        }
+        ::close(fd);
+        mode = st.st_mode & 07777;
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return dosErrorFromErrno(errno);
+    }
+
+    for (unsigned serial = 0; serial < TemporaryTries; ++serial) {
+        std::string temporary = temporaryNameFor(hostName, serial);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return dosErrorFromErrno(errno);
+        // The replaced file's permissions exactly (the mask of the creation narrowed
+        // them); a new file keeps the ones the user's mask gives.
+        if (replacing) ::fchmod(fd, mode);
+        replacement.fd = fd;
+        replacement.target = hostName;
+        replacement.temporary = std::move(temporary);
+        return 0;
+    }
+    return AccessDenied;
+}
+
+int commitReplacement(Replacement& replacement) {
+    if (replacement.fd < 0) return 0;
+    const int fd = replacement.fd;
+    replacement.fd = -1;
+    if (replacement.temporary.empty()) return ::close(fd) != 0 && errno != EINTR ? ErrorDiskWrite : 0;
+    // A file system may report a failed write only when the data goes to the disk.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const bool closed = ::close(fd) == 0 || errno == EINTR;
+    int code = synced && closed ? 0 : ErrorDiskWrite;
+    if (code == 0) {
+        // A link planted meanwhile is refused as one found at the start would be.
+        struct stat st{};
+        if (::lstat(replacement.target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) code = AccessDenied;
+    }
+    if (code == 0 && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0)
+        code = dosErrorFromErrno(errno);
+    if (code != 0) ::unlink(replacement.temporary.c_str());
+    replacement.temporary.clear();
+    return code;
+}
+
+void abandonReplacement(Replacement& replacement) {
+    if (replacement.fd >= 0) ::close(replacement.fd);
+    if (!replacement.temporary.empty()) ::unlink(replacement.temporary.c_str());
+    replacement = Replacement{};
+}
+
+int eraseHostFile(const std::string& hostName) {
+    struct stat st{};
+    if (::lstat(hostName.c_str(), &st) != 0) return dosErrorFromErrno(errno);
+    // DOS erases neither directories nor files marked read-only; the view shows a file
+    // its owner cannot write as read-only, so it is kept as well. A link is refused
+    // rather than taken for the file it names.
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode) || !isWritableByOwner(st)) return AccessDenied;
+    return ::unlink(hostName.c_str()) != 0 ? dosErrorFromErrno(errno) : 0;
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {

@@ -6,16 +6,37 @@
 
 namespace platform::hostio {
 
-// Writes all of `size` bytes, going on after partial writes and interruptions; false
-// when the host refused part of them (errno tells why).
 // Opens an existing host file for reading; a directory is refused, as DOS refuses it.
-// Gives the descriptor, or the DOS code of the failure negated.
+// Links are followed. Gives the descriptor, or the DOS code of the failure negated.
 int openExisting(const std::string& hostName);
 
-// Creates or empties a host file for writing. Gives the descriptor, or the DOS code of
-// the failure negated.
-int createOrEmpty(const std::string& hostName);
+// A file written under a temporary name beside the one it replaces, so that the name
+// only ever holds the earlier file or the whole new one.
+struct Replacement {
+    int fd = -1;
+    std::string target;
+    std::string temporary;  // empty when the target is written in place (a device or a pipe)
+};
 
+// Starts writing `hostName` anew. Never goes through a symbolic link: a link there
+// (to a file, dangling, or anyone's) is refused with 5 and nothing is changed, as are a
+// directory and a file marked read-only (whoever runs the program) or not writable by
+// the user. The temporary file is created exclusively, never through a link, with the
+// permissions of the file it replaces. Gives 0 or the DOS code of the failure.
+int beginReplacement(const std::string& hostName, Replacement& replacement);
+// Puts the written file in place of the target: 0, or the DOS code of the failure
+// (101 when the data did not reach the disk), in which case the target is as it was
+// and the temporary file is gone.
+int commitReplacement(Replacement& replacement);
+// Gives the new file up; the target stays as it was.
+void abandonReplacement(Replacement& replacement);
+
+// Erases a file without going through a symbolic link: a link, a directory and a
+// file marked read-only are refused with 5. Gives 0 or the DOS code of the failure.
+int eraseHostFile(const std::string& hostName);
+
+// Writes all of `size` bytes, going on after partial writes and interruptions; false
+// when the host refused part of them (errno tells why).
 bool writeAll(int fd, const char* data, std::size_t size);
 
 }  // namespace platform::hostio

@@ -79,16 +79,20 @@ void TextFile::rewrite() {
             fd_ = channel.fd;
             printerChild_ = channel.child;
         } else {
-            const int fd = hostio::createOrEmpty(hostNameForNew(name_));
+            hostio::Replacement replacement;
+            const int code = hostio::beginReplacement(hostNameForNew(name_), replacement);
             // Even a failed creation may have changed the directory.
             invalidateDirectoryView();
-            if (fd < 0) return ioReport(-fd);
-            fd_ = fd;
+            if (code != 0) return ioReport(code);
+            fd_ = replacement.fd;
+            replacedName_ = std::move(replacement.target);
+            temporaryName_ = std::move(replacement.temporary);
         }
     } else if (fd_ < 0) {
         return ioReport(ErrorFileNotOpen);
     }
     mode_ = Mode::Output;
+    writeFailed_ = false;
     buffer_.resize(BufferSize);
     pos_ = 0;
     ioReport(0);
@@ -113,11 +117,21 @@ int TextFile::release() {
         if (isPrinter_) {
             PrinterChannel channel{fd_, printerChild_};
             code = closePrinter(channel);
+        } else if (!replacedName_.empty()) {
+            hostio::Replacement replacement{fd_, replacedName_, temporaryName_};
+            if (writeFailed_) {
+                hostio::abandonReplacement(replacement);
+            } else {
+                code = hostio::commitReplacement(replacement);
+            }
+            invalidateDirectoryView();
         } else if (::close(fd_) != 0 && errno != EINTR && mode_ == Mode::Output) {
             // A file system may report a failed write only here.
             code = ErrorDiskWrite;
         }
         fd_ = -1;
+        replacedName_.clear();
+        temporaryName_.clear();
         printerChild_ = -1;
     }
     mode_ = Mode::Closed;
@@ -179,6 +193,7 @@ bool TextFile::eof() {
 int TextFile::send(const char* data, std::size_t size) {
     const bool written =
         isPrinter_ ? writePrinter(PrinterChannel{fd_, printerChild_}, data, size) : hostio::writeAll(fd_, data, size);
+    if (!written) writeFailed_ = true;
     return written ? 0 : ErrorDiskWrite;
 }
 

@@ -344,7 +344,8 @@ TEST_F(BrindexTest, FailuresEndWithTheirErrorNumber) {
              ::chmod((d / "BRINDEX.TXT").c_str(), 0444);
          },
          5},
-        {"disk full", [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d / "BRINDEX.TXT"); }, 101},
+        // Nothing is written through a link, not even to a device.
+        {"BRINDEX.TXT is a link", [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d / "BRINDEX.TXT"); }, 5},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,13 +93,18 @@ TEST(DosNames, HostNamesGiveValidNamesOrStableAliases) {
         {"longname1.pud", "LONG~K3V.PUD"},              // nine characters
         {"my map.pud", "MYMA~DTX.PUD"},                 // a blank
         {"a.b.pud", "AB~3GS.PUD"},                      // several dots: the last one counts
-        {"x.pudding", "X~KJR.PUD"},                     // long extension
+        {"x.pudding", "X.PU~"},                         // long extension: never a three-letter one
+        {"christmas.pudding", "CHRI~PA3.PU~"},
+        {"REAL.PUD~", "REAL.PU~"},
+        {"notes.pudx", "NOTES.PU~"},
+        {"a.p d", "A.PD~"},                             // a blank in the extension
         {".hidden.pud", "HIDD~879.PUD"},                // a leading dot belongs to the base
         {".hidden", "HIDD~879"},                        // ... and is no extension
         {"d\xc3\xa9j\xc3\xa0.pud", "DJ~NTS.PUD"},       // UTF-8 bytes are left out
         {"\xc3\xa9.pud", "~MM9.PUD"},                   // nothing valid before the hash
-        {"map1.", "MAP1~6DC"},                          // an empty extension
-        {"map1.p\xc3\xbc", "MAP1~6DC.P"},
+        {"map1.", "MAP1"},                              // an empty extension
+        {"map1.p\xc3\xbc", "MAP1.P~"},
+        {"map1.\xc3\xbc", "MAP1.~"},
     };
     for (const auto& [host, dos] : cases) {
         EXPECT_EQ(platform::dosNameOf(host), dos) << host;
@@ -109,7 +117,7 @@ TEST(DosNames, CompanionsShareTheAliasBaseAndOtherBasesDiffer) {
     const std::string base = map.substr(0, map.find('.'));
     EXPECT_EQ(platform::dosNameOf("(2)east-west-conflict.txt"), base + ".TXT");
     EXPECT_EQ(platform::dosNameOf("(2)east-west-conflict.GIF"), base + ".GIF");
-    EXPECT_EQ(platform::dosNameOf("(2)east-west-conflict.jpeg"), base + ".JPE");
+    EXPECT_EQ(platform::dosNameOf("(2)east-west-conflict.jpeg"), base + ".JP~");
     EXPECT_NE(platform::dosNameOf("(2)east-west-conflict2.pud"), map);
     EXPECT_NE(platform::dosNameOf("(2)east-west-Conflict.pud"), map);
 }
@@ -203,6 +211,108 @@ TEST_F(DosDirectoryTest, NamesThatMeetKeepThemInByteOrderAndTheRestGetUniqueAlia
     std::set<std::string> hosts;
     for (const auto& name : names) hosts.insert(platform::hostNameOf(name).value_or(""));
     EXPECT_EQ(hosts, (std::set<std::string>{"MAP1.PUD", "Map1.pud", "map1.pud", "my map.pud", "myma~dtx.pud"}));
+}
+
+TEST_F(DosDirectoryTest, CompanionsPairWithTheirOwnMapWhenAliasesCollide) {
+    // The two long bases hash alike; the second one in byte order moves with all its files.
+    ASSERT_EQ(platform::dosNameOf("longmap-000758.pud"), platform::dosNameOf("longmap-001050.pud"));
+    file("longmap-000758.pud");
+    file("longmap-001050.pud");
+    file("longmap-001050.txt");
+    // Bases that differ only in case are one base, as DOS sees them.
+    file("(2)East-West.pud");
+    file("(2)east-west.TXT");
+    auto baseOf = [](const std::string& dos) { return dos.substr(0, dos.find('.')); };
+    std::map<std::string, std::string> mapBase;  // host map -> DOS base
+    for (const std::string& name : searchNames("*.PUD")) mapBase[*platform::hostNameOf(name)] = baseOf(name);
+    ASSERT_EQ(mapBase.size(), 3u);
+    EXPECT_EQ(platform::hostNameOf(mapBase["longmap-000758.pud"] + ".TXT"), std::nullopt);
+    EXPECT_EQ(platform::hostNameOf(mapBase["longmap-001050.pud"] + ".TXT"), "longmap-001050.txt");
+    EXPECT_EQ(platform::hostNameOf(mapBase["(2)East-West.pud"] + ".TXT"), "(2)east-west.TXT");
+    EXPECT_EQ(platform::hostNameForNew(mapBase["longmap-000758.pud"] + ".TXT"), "longmap-000758.txt");
+}
+
+// Every host name of a folder full of names that compete for the same DOS names.
+std::vector<std::string> competingNames() {
+    std::vector<std::string> names = {"MAP1.PUD", "map1.pud", "Map1.txt", "map1.TXT", "map1.txt", "map1",
+                                      "map1.", "map1.pudx", "map1.pudding", "map1.pu~", "my map.pud",
+                                      "myma~dtx.pud", "myma~dtx.txt", "My Map.txt", "REAL.PUD~", "real.pu~",
+                                      "\xc3\xa9.pud", "\xc3\xa8.pud", ".hidden", ".HIDDEN.txt"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string base = "longmap-" + std::to_string(100000 + i * 7);
+        names.push_back(base + ".pud");
+        if (i % 3 == 0) names.push_back(base + ".txt");
+        if (i % 5 == 0) names.push_back(base + ".jpeg");
+    }
+    return names;
+}
+
+TEST(DosView, AliasesAreUniqueValidStableAndKeepEachBaseTogether) {
+    const std::vector<std::string> names = competingNames();
+    // The same names created in two orders give the same view.
+    std::map<std::string, std::string> views[2];  // host name -> DOS name
+    for (int order = 0; order < 2; ++order) {
+        TempDir dir;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            writeFile(dir / names[order == 0 ? i : names.size() - 1 - i], "");
+        CurrentDirectory here(dir.path());
+        platform::invalidateDirectoryView();
+        for (const std::string& dos : searchNames("*.*")) {
+            const auto host = platform::hostNameOf(dos);
+            ASSERT_TRUE(host.has_value()) << dos;
+            views[order][*host] = dos;
+        }
+        for (const std::string& dos : searchNames("*")) views[order][*platform::hostNameOf(dos)] = dos;
+        platform::invalidateDirectoryView();
+    }
+    EXPECT_EQ(views[0], views[1]);
+    const auto& view = views[0];
+    ASSERT_EQ(view.size(), names.size()) << "every host name is in the view";
+
+    std::map<std::string, std::set<std::string>> hostBasesOf;  // DOS base -> upper host bases
+    std::set<std::string> dosNames;
+    for (const auto& [host, dos] : view) {
+        EXPECT_TRUE(isDosName(dos)) << host << " " << dos;
+        EXPECT_TRUE(dosNames.insert(dos).second) << "two files named " << dos;
+        // The base ends at the last dot that follows something other than dots.
+        const std::size_t dot = host.rfind('.');
+        const bool hasExtension = dot != std::string::npos && dot > host.find_first_not_of('.');
+        std::string upperBase;
+        for (const char c : host.substr(0, hasExtension ? dot : host.size()))
+            upperBase.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        hostBasesOf[dos.substr(0, dos.find('.'))].insert(upperBase);
+        // An extension DOS cannot hold never passes for one it can.
+        if (hasExtension && host.size() - dot - 1 > 3) {
+            EXPECT_EQ(dos.back(), '~') << host;
+        }
+    }
+    for (const auto& [dosBase, hostBases] : hostBasesOf)
+        EXPECT_EQ(hostBases.size(), 1u) << dosBase << " holds files of " << hostBases.size() << " bases";
+    // Companions stay with their map.
+    for (int i = 0; i < 300; i += 3) {
+        const std::string base = "longmap-" + std::to_string(100000 + i * 7);
+        const std::string map = view.at(base + ".pud");
+        EXPECT_EQ(view.at(base + ".txt"), map.substr(0, map.find('.')) + ".TXT") << base;
+    }
+}
+
+TEST_F(DosDirectoryTest, NamesBeyondAPrefixsAliasSpaceAreAllListed) {
+    // More names sharing "IMG_" and an extension than three hash characters can tell
+    // apart: the rest take shorter prefixes with longer hashes.
+    constexpr int Pictures = 50000;
+    char name[32];
+    for (int i = 0; i < Pictures; ++i) {
+        std::snprintf(name, sizeof name, "IMG_%05d.jpeg", i);
+        file(name);
+    }
+    file("rivers.pud");
+    file("(2)east-west-conflict.pud");
+    const std::vector<std::string> all = searchNames("*.*");
+    EXPECT_EQ(all.size(), Pictures + 2u);
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
+    EXPECT_EQ(searchNames("*.JP~").size(), static_cast<std::size_t>(Pictures));
+    EXPECT_EQ(searchNames("*.PUD"), (std::vector<std::string>{"(2)E~EYU.PUD", "RIVERS.PUD"}));
+    EXPECT_EQ(platform::hostNameOf(all.back()).has_value(), true);
 }
 
 TEST_F(DosDirectoryTest, NamesResolveCaseInsensitivelyAndThroughAliases) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,71 @@ TEST_F(DosFilesTest, EraseRemovesByDosNameAndRefusesWhatDosRefuses) {
     EXPECT_EQ(codeOf([] { platform::eraseFile("DIR.TXT"); }), 5);
     EXPECT_TRUE(std::filesystem::exists(folder / "locked.txt"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "dir.txt"));
+}
+
+// The names in a folder, hidden ones included.
+std::set<std::string> namesIn(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(DosFilesTest, NothingIsWrittenOrErasedThroughASymbolicLink) {
+    TempDir outside;
+    writeFile(outside / "victim.txt", "precious");
+    file("map1.pud");
+    file("inside.txt", "inside");
+    const struct {
+        const char* what;
+        std::filesystem::path target;
+        int eraseCode;  // a dangling link names no file DOS could see
+    } links[] = {
+        {"a link to a file outside the folder", outside / "victim.txt", 5},
+        {"a dangling link", outside / "missing.txt", 2},
+        {"a link to a file of the folder", "inside.txt", 5},
+    };
+    for (const auto& link : links) {
+        std::filesystem::create_symlink(link.target, folder / "map1.txt");
+        const auto before = namesIn(folder.path());
+        platform::TextFile text;
+        text.assign("MAP1.TXT");
+        EXPECT_EQ(codeOf([&] { text.rewrite(); }), 5) << link.what;
+        EXPECT_EQ(codeOf([&] { text.writeLine("planted"); }), platform::ErrorFileNotOpen) << link.what;
+        EXPECT_EQ(codeOf([] { platform::eraseFile("MAP1.TXT"); }), link.eraseCode) << link.what;
+        EXPECT_EQ(namesIn(folder.path()), before) << link.what << ": nothing created, nothing left behind";
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / "map1.txt")) << link.what;
+        std::filesystem::remove(folder / "map1.txt");
+    }
+    EXPECT_EQ(readFile(outside / "victim.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(outside / "missing.txt"));
+    EXPECT_EQ(readFile(folder / "inside.txt"), "inside");
+
+    // Reading through a link stays allowed: a map linked from another collection.
+    std::filesystem::create_symlink(outside / "victim.txt", folder / "map1.txt");
+    platform::TextFile text;
+    text.assign("MAP1.TXT");
+    text.reset();
+    EXPECT_EQ(readAllLines<255>(text), std::vector<std::string>{"precious"});
+    text.close();
+}
+
+TEST_F(DosFilesTest, ARewrittenFileTakesItsNameWhenCompleteWithItsPermissions) {
+    file("quorlan.cfg", "/bin/old\r\n");
+    ::chmod((folder / "quorlan.cfg").c_str(), 0600);
+    {
+        platform::TextFile text;
+        text.assign("QUORLAN.CFG");
+        text.rewrite();
+        text.write(std::string(40000, 'x'));  // more than a buffer: on the disk already
+        text.writeLine();
+        EXPECT_EQ(readFile(folder / "quorlan.cfg"), "/bin/old\r\n") << "the name holds the earlier file until the end";
+        text.close();
+    }
+    EXPECT_EQ(readFile(folder / "quorlan.cfg"), std::string(40000, 'x') + "\r\n");
+    struct stat st{};
+    ASSERT_EQ(::stat((folder / "quorlan.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"quorlan.cfg"});
 }
 
 TEST_F(DosFilesTest, LinesEndAtCrLfLoneCrOrLoneLf) {
