@@ -32,8 +32,8 @@ ensure_packages() {
 }
 
 # The generator the scripts use (Ninja) is part of the build set; zlib writes the
-# headless PNG snapshots.
-BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev)
+# headless PNG snapshots; libchafa (with glib for pkg-config) draws mode 13h as symbols.
+BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev libglib2.0-dev)
 # The tests, the terminal tests (tmux), the man page check (man-db), the clang build
 # check, and the printer tests' print queue (cups, cups-bsd for lpr).
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups cups-bsd)

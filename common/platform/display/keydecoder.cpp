@@ -17,7 +17,7 @@ constexpr std::uint8_t ScanShiftTab = 15;
 // Every sequence a key sends, as the bytes after Esc with modifier parameters taken
 // out ("[1;5A" is looked up as "[A", "[5;2~" as "[5~"). Sequences not listed (mouse
 // reports, focus events, answers to queries, keypad keys without a PC meaning) are
-// dropped whole.
+// no key: they are kept as replies for whoever asked the terminal something.
 struct SequenceKey {
     std::string_view sequence;
     DecodedKey key;
@@ -41,6 +41,8 @@ constexpr SequenceKey SequenceKeys[] = {
 };
 
 constexpr std::size_t SequenceLimit = 64;  // longer ones are no key: dropped whole
+constexpr std::size_t ReplyLimit = 256;    // application command strings kept up to here
+constexpr std::size_t RepliesKept = 16;
 
 bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool isParameterByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }  // parameters and intermediates
@@ -139,7 +141,10 @@ void KeyDecoder::escape(std::uint8_t b, std::vector<DecodedKey>& out) {
             state_ = State::Ss3;
             return;
         case ']':  // operating system command
+            state_ = State::String;
+            return;
         case '_':  // application program command (terminal graphics replies)
+            seq_ = "_";
             state_ = State::String;
             return;
         case 0x1B:  // Esc pressed twice: the first one is a key of its own
@@ -162,12 +167,24 @@ void KeyDecoder::sequence(std::uint8_t b, std::vector<DecodedKey>& out) {
     if (state_ == State::String || state_ == State::StringEscape) {
         // Skipped up to BEL or ST (Esc \); Esc with anything else begins a new sequence.
         if (state_ == State::StringEscape) {
-            if (b == '\\') state_ = State::Ground;
-            else escape(b, out);
+            if (b == '\\') {
+                state_ = State::Ground;
+                keepReply();
+            } else {
+                escape(b, out);
+            }
             return;
         }
-        if (b == 7 || b == 0x18 || b == 0x1A) state_ = State::Ground;
-        else if (b == 0x1B) state_ = State::StringEscape;
+        if (b == 7) {
+            state_ = State::Ground;
+            keepReply();
+        } else if (b == 0x18 || b == 0x1A) {
+            state_ = State::Ground;  // cancelled
+        } else if (b == 0x1B) {
+            state_ = State::StringEscape;
+        } else if (!seq_.empty() && seq_.size() < ReplyLimit) {
+            seq_ += static_cast<char>(b);
+        }
         return;
     }
     if (b == 0x1B) {  // a sequence cut short by a new one
@@ -204,6 +221,14 @@ void KeyDecoder::finishSequence(std::vector<DecodedKey>& out) {
             return;
         }
     }
+    keepReply();
+}
+
+void KeyDecoder::keepReply() {
+    if (seq_.empty()) return;  // an operating system command: nobody asks for those
+    if (replies_.size() >= RepliesKept) replies_.erase(replies_.begin());
+    replies_.push_back(seq_);
+    seq_.clear();
 }
 
 void KeyDecoder::timeout(std::vector<DecodedKey>& out) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -30,6 +31,10 @@ public:
     // No more input came within the Esc delay: a lone Esc is the Esc key (Esc and a
     // letter as far as it got: Alt with that letter); anything else pending is dropped.
     void timeout(std::vector<DecodedKey>& out);
+    // Sequences that are no key (answers to queries, such as "[?62;4c" or "_Gi=1;OK":
+    // the bytes after Esc), in order, as far as they came since the last call. Only the
+    // latest few are kept when nobody asks.
+    std::vector<std::string> takeReplies() { return std::exchange(replies_, {}); }
 
 private:
     enum class State : std::uint8_t { Ground, Escape, Csi, Ss3, String, StringEscape, Utf8 };
@@ -39,11 +44,13 @@ private:
     void sequence(std::uint8_t b, std::vector<DecodedKey>& out);
     void utf8(std::uint8_t b, std::vector<DecodedKey>& out);
     void finishSequence(std::vector<DecodedKey>& out);
+    void keepReply();
 
     State state_ = State::Ground;
     std::string seq_;          // the sequence after Esc, as far as it has come
     char32_t codePoint_ = 0;   // UTF-8 character being assembled
     int utf8Left_ = 0;
+    std::vector<std::string> replies_;
 };
 
 // Decodes a whole byte string as if it were typed in one go and then left alone.

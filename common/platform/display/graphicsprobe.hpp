@@ -1,0 +1,55 @@
+// How the terminal can show mode 13h: pixels through the kitty graphics protocol or
+// sixel, or Unicode block symbols. QUORLAN_GRAPHICS forces one; under tmux (which
+// drops sixel and takes the kitty query for a window title) symbols are used without
+// asking; otherwise the terminal is asked once and its answers are read here.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+enum class GraphicsProtocol { Symbols, Sixel, Kitty };
+
+// QUORLAN_GRAPHICS's value ("kitty", "sixel", "symbols"); nothing for anything else.
+std::optional<GraphicsProtocol> graphicsProtocolNamed(const char* name);
+
+// The choice made without asking the terminal, from QUORLAN_GRAPHICS and TMUX (either
+// may be null); nothing when the terminal must be asked.
+std::optional<GraphicsProtocol> graphicsProtocolWithoutQuery(const char* forced, const char* tmux);
+
+// One round of questions and the answers to them, which the key decoder hands over as
+// they arrive. The primary device attributes come last, since every terminal answers
+// them and answers in order: once they are in, everything that will come has come.
+class GraphicsProbe {
+public:
+    // A 1 x 1 kitty image query, the text area's size in pixels, the number of sixel
+    // colour registers, then the primary device attributes.
+    static constexpr std::string_view Query =
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+        "\x1b[14t"
+        "\x1b[?1;1;0S"
+        "\x1b[c";
+    // At most this long for the answers (milliseconds).
+    static constexpr int PatienceMilliseconds = 200;
+
+    // One reply as the decoder gives it: the bytes after Esc ("[?62;4c", "_Gi=31;OK").
+    void reply(std::string_view sequence);
+    bool complete() const { return complete_; }
+
+    // What was learnt (partial answers count: silence means symbols).
+    GraphicsProtocol protocol() const;
+    int pixelWidth() const { return pixelWidth_; }    // 0 unknown
+    int pixelHeight() const { return pixelHeight_; }
+    int colourRegisters() const { return colourRegisters_; }  // 0 unknown
+
+private:
+    bool complete_ = false;
+    bool kitty_ = false;
+    bool sixel_ = false;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+    int colourRegisters_ = 0;
+};
+
+}  // namespace platform

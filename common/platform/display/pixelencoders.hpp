@@ -1,0 +1,31 @@
+// Pixel-exact pictures of a mode 13h frame for terminals that draw images: sixel
+// (DEC's format, the palette entries as colour registers) and the kitty graphics
+// protocol (raw RGB). Both scale by whole pixels only, so every frame pixel becomes an
+// exact square of scale x scale terminal pixels in its own palette colour.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/display/graphicsimage.hpp"
+
+namespace platform {
+
+// The largest whole scale at which a `width` x `height` picture fits `availableWidth`
+// x `availableHeight` pixels, at least 1 (a picture bigger than the window is cut,
+// never squeezed).
+int wholeScaleToFit(int width, int height, int availableWidth, int availableHeight);
+
+// Appends a sixel picture of the frame, `scale` terminal pixels per frame pixel, drawn
+// at the cursor. Only the palette entries the frame uses are defined.
+void appendSixel(const GraphicsImage& image, int scale, std::string& out);
+
+// Appends the kitty command that transmits the frame as image `id` (replacing an
+// earlier image of that id, and with it its placement) and shows it at the cursor
+// without moving the cursor; the terminal is asked not to answer.
+void appendKittyImage(const GraphicsImage& image, int scale, std::uint32_t id, std::string& out);
+
+// Appends the kitty command that removes image `id` from the screen and frees it.
+void appendKittyDelete(std::uint32_t id, std::string& out);
+
+}  // namespace platform

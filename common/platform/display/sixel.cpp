@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <array>
+
+#include "platform/display/pixelencoders.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr int BandHeight = 6;  // a sixel character holds six pixels stacked
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+// Sixel colours are percentages of full intensity.
+int percent(std::uint8_t value) { return (value * 100 + 127) / 255; }
+
+// `count` repetitions of one sixel character, run-length coded when that is shorter.
+void appendRun(std::string& out, char sixel, int count) {
+    if (count > 3) {
+        out += '!';
+        appendNumber(out, count);
+        out += sixel;
+    } else {
+        out.append(static_cast<std::size_t>(count), sixel);
+    }
+}
+
+}  // namespace
+
+int wholeScaleToFit(int width, int height, int availableWidth, int availableHeight) {
+    if (width <= 0 || height <= 0) return 1;
+    return std::max(1, std::min(availableWidth / width, availableHeight / height));
+}
+
+void appendSixel(const GraphicsImage& image, int scale, std::string& out) {
+    constexpr int W = GraphicsImage::Width, H = GraphicsImage::Height;
+    scale = std::max(scale, 1);
+    const int height = H * scale;
+
+    // The six rows of each band, as bits per colour and frame column; only the
+    // colours a band uses are touched and cleared again.
+    static std::array<std::array<std::uint8_t, W>, 256> bits;
+    std::array<bool, 256> used{};
+    std::array<std::uint8_t, 256> bandColours;
+
+    // Raster attributes: square pixels, the picture's size (so the terminal knows the
+    // whole area even where a band ends early). P2 = 1: every pixel is drawn anyway.
+    out += "\x1bP0;1;0q\"1;1;";
+    appendNumber(out, W * scale);
+    out += ';';
+    appendNumber(out, height);
+
+    std::array<bool, 256> defined{};
+    for (int i = 0; i < W * H; ++i) defined[image.pixels[i]] = true;
+    for (int c = 0; c < 256; ++c) {
+        if (!defined[c]) continue;
+        const Rgb rgb = (*image.palette)[c];
+        out += '#';
+        appendNumber(out, c);
+        out += ";2;";
+        appendNumber(out, percent(rgb.r));
+        out += ';';
+        appendNumber(out, percent(rgb.g));
+        out += ';';
+        appendNumber(out, percent(rgb.b));
+    }
+
+    for (int top = 0; top < height; top += BandHeight) {
+        int colourCount = 0;
+        const int rowsInBand = std::min(BandHeight, height - top);
+        for (int i = 0; i < rowsInBand; ++i) {
+            const std::uint8_t* row = image.pixels + ((top + i) / scale) * W;
+            const auto bit = static_cast<std::uint8_t>(1u << i);
+            for (int x = 0; x < W; ++x) {
+                const std::uint8_t c = row[x];
+                if (!used[c]) {
+                    used[c] = true;
+                    bandColours[static_cast<std::size_t>(colourCount++)] = c;
+                    bits[c].fill(0);
+                }
+                bits[c][static_cast<std::size_t>(x)] |= bit;
+            }
+        }
+        std::sort(bandColours.begin(), bandColours.begin() + colourCount);
+        for (int k = 0; k < colourCount; ++k) {
+            const std::uint8_t c = bandColours[static_cast<std::size_t>(k)];
+            used[c] = false;
+            const auto& columns = bits[c];
+            int last = W - 1;  // columns after the colour's last pixel are left out
+            while (columns[static_cast<std::size_t>(last)] == 0) --last;
+            if (k > 0) out += '$';  // back to the band's first column
+            out += '#';
+            appendNumber(out, c);
+            int x = 0;
+            while (x <= last) {
+                const std::uint8_t value = columns[static_cast<std::size_t>(x)];
+                int run = 1;
+                while (x + run <= last && columns[static_cast<std::size_t>(x + run)] == value) ++run;
+                appendRun(out, static_cast<char>('?' + value), run * scale);
+                x += run;
+            }
+        }
+        if (top + BandHeight < height) out += '-';
+    }
+    out += "\x1b\\";
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// A mode 13h screen as Unicode block symbols for terminals that cannot draw pixels:
+// libchafa chooses a symbol and two colours for each cell, and the text of the 8 x 8
+// cells is put in as real characters so that it can be read (and copied) as text.
+#pragma once
+
+#include "platform/display/cellwriter.hpp"
+#include "platform/display/graphicsimage.hpp"
+
+namespace platform {
+
+class SymbolPicture {
+public:
+    explicit SymbolPicture(ColourDepth depth);
+    ~SymbolPicture();
+    SymbolPicture(const SymbolPicture&) = delete;
+    SymbolPicture& operator=(const SymbolPicture&) = delete;
+
+    // The whole multiple of 80 x 25 cells that a window of `cols` x `rows` holds (at
+    // least 1): the picture keeps the screen's proportions, drawn at the top left.
+    static int cellScaleFor(int cols, int rows);
+
+    // Draws `image` into `grid`, which is resized to 80 x 25 times `cellScale` cells.
+    void render(const GraphicsImage& image, int cellScale, CellGrid& grid);
+
+private:
+    struct Canvas;
+    void prepare(int cellScale);
+
+    ColourDepth depth_;
+    Canvas* canvas_ = nullptr;
+    int cellScale_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+// Readers for the pictures terminals are sent, as a terminal reads them: a sixel
+// picture into colour registers per pixel, kitty graphics commands into their keys
+// and decoded payload. Anything they do not understand is recorded as a fault.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pictures {
+
+struct Sixel {
+    int width = 0, height = 0;             // the raster attributes' size
+    int pixelAspect = 0, aspectDivisor = 0;
+    std::map<int, std::array<int, 3>> registers;  // register: r, g, b in percent
+    std::vector<int> pixels;               // register per pixel, -1 never painted
+    int paintedTwice = 0;
+    int outside = 0;                       // pixels painted beyond the raster size
+    std::vector<std::string> faults;
+
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+inline int number(std::string_view s, std::size_t& i) {
+    int n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
+    return n;
+}
+
+inline Sixel readSixel(std::string_view s) {
+    Sixel out;
+    const std::size_t start = s.find("\x1bP");
+    if (start == std::string_view::npos) {
+        out.faults.push_back("no DCS");
+        return out;
+    }
+    std::size_t i = s.find('q', start);
+    if (i == std::string_view::npos) {
+        out.faults.push_back("no q");
+        return out;
+    }
+    ++i;
+    int x = 0, band = 0, colour = -1;
+    auto paint = [&](int value, int count) {
+        for (int k = 0; k < count; ++k, ++x) {
+            for (int bit = 0; bit < 6; ++bit) {
+                if (!(value & (1 << bit))) continue;
+                const int y = band * 6 + bit;
+                if (x >= out.width || y >= out.height) {
+                    ++out.outside;
+                    continue;
+                }
+                int& p = out.pixels[static_cast<std::size_t>(y * out.width + x)];
+                if (p >= 0) ++out.paintedTwice;
+                p = colour;
+            }
+        }
+    };
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '\x1b') {
+            if (i + 1 >= s.size() || s[i + 1] != '\\') out.faults.push_back("no ST");
+            return out;
+        }
+        if (c == '"') {
+            ++i;
+            out.pixelAspect = number(s, i);
+            ++i;
+            out.aspectDivisor = number(s, i);
+            ++i;
+            out.width = number(s, i);
+            ++i;
+            out.height = number(s, i);
+            out.pixels.assign(static_cast<std::size_t>(out.width * out.height), -1);
+        } else if (c == '#') {
+            ++i;
+            colour = number(s, i);
+            if (i < s.size() && s[i] == ';') {
+                ++i;
+                const int system = number(s, i);
+                std::array<int, 3> rgb{};
+                for (int& v : rgb) {
+                    ++i;
+                    v = number(s, i);
+                }
+                if (system != 2) out.faults.push_back("colour system not RGB");
+                out.registers[colour] = rgb;
+            } else if (!out.registers.contains(colour)) {
+                out.faults.push_back("register used before it is defined");
+            }
+        } else if (c == '!') {
+            ++i;
+            const int count = number(s, i);
+            paint(s[i] - '?', count);
+            ++i;
+        } else if (c == '$') {
+            x = 0;
+            ++i;
+        } else if (c == '-') {
+            x = 0;
+            ++band;
+            ++i;
+        } else if (c >= '?' && c <= '~') {
+            paint(c - '?', 1);
+            ++i;
+        } else {
+            out.faults.push_back(std::string("byte ") + std::to_string(static_cast<unsigned char>(c)));
+            ++i;
+        }
+    }
+    out.faults.push_back("no end");
+    return out;
+}
+
+struct KittyCommand {
+    std::map<std::string, std::string> keys;
+    std::string payload;  // base64 as sent
+};
+
+// Every graphics command in `s`, in order; `rest` receives the bytes outside them.
+inline std::vector<KittyCommand> readKitty(std::string_view s, std::string* rest = nullptr) {
+    std::vector<KittyCommand> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t at = s.find("\x1b_G", i);
+        if (rest) rest->append(s.substr(i, at == std::string_view::npos ? std::string_view::npos : at - i));
+        if (at == std::string_view::npos) break;
+        const std::size_t end = s.find("\x1b\\", at);
+        if (end == std::string_view::npos) break;
+        const std::string_view body = s.substr(at + 3, end - at - 3);
+        const std::size_t semicolon = body.find(';');
+        KittyCommand command;
+        std::string_view control = body.substr(0, semicolon);
+        while (!control.empty()) {
+            const std::size_t comma = control.find(',');
+            const std::string_view pair = control.substr(0, comma);
+            const std::size_t eq = pair.find('=');
+            command.keys[std::string(pair.substr(0, eq))] = std::string(pair.substr(eq + 1));
+            control = comma == std::string_view::npos ? std::string_view{} : control.substr(comma + 1);
+        }
+        if (semicolon != std::string_view::npos) command.payload = body.substr(semicolon + 1);
+        out.push_back(std::move(command));
+        i = end + 2;
+    }
+    return out;
+}
+
+inline std::vector<std::uint8_t> base64Decode(std::string_view s) {
+    std::vector<std::uint8_t> out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const char c : s) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else continue;
+        bits = (bits << 6) | static_cast<std::uint32_t>(v);
+        if (++count == 4) {
+            out.push_back(static_cast<std::uint8_t>(bits >> 16));
+            out.push_back(static_cast<std::uint8_t>(bits >> 8));
+            out.push_back(static_cast<std::uint8_t>(bits));
+            bits = 0;
+            count = 0;
+        }
+    }
+    return out;
+}
+
+}  // namespace pictures
