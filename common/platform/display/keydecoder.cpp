@@ -144,7 +144,7 @@ void KeyDecoder::escape(std::uint8_t b, std::vector<DecodedKey>& out) {
             state_ = State::String;
             return;
         case '_':  // application program command (terminal graphics replies)
-            seq_ = "_";
+            seq_.push_back('_');
             state_ = State::String;
             return;
         case 0x1B:  // Esc pressed twice: the first one is a key of its own
