@@ -3,5 +3,3 @@
 #include "commands.hpp"
 
 void printDirectory() {}
-void showMapPicture() {}
-void runGraphicalMode() {}
