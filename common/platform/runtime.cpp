@@ -17,6 +17,12 @@ void endProgram(int exitCode, std::string finalMessage) {
 
 void runtimeError(int code) {
     const std::string message = "Runtime error " + std::to_string(code);
+    // The run-time library writes through DOS, which in mode 13h means the video BIOS:
+    // the message is drawn into the picture, in white, whatever the program had set.
+    if (console().videoMode() == GraphicsMode) {
+        console().setDirectVideo(false);
+        console().setTextAttr(15);
+    }
     // On a row of its own, so that the message never runs into a file name.
     if (console().whereX() != 1) console().writeLine();
     console().writeLine(message);
