@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# What the programs cost against the least a program can do for the same result, all
+# measured in one run and printed as one table (Markdown) on standard output:
+#
+#   - quorlan start-up with 1000 maps and their companions (headless, key script Esc):
+#     system calls (strace -f -c) and CPU (user + sys), against minimal-startup;
+#   - brindex /f with 10,000 maps: system calls and time, against minimal-lister, and
+#     its time per map at 50,000 maps against 1,000 (linear or not);
+#   - peak memory (max RSS, /usr/bin/time -v) of both programs and both floors with
+#     1,000, 10,000 and 50,000 maps in the folder, and the growth per file;
+#   - bytes sent to the terminal per key (one Down, no scroll; PgDn after Down; Down
+#     on the last row) against curses-screens, a small curses program drawing the same
+#     cells, each in an 80 x 25 tmux pane with TERM=tmux-256color, recorded by script(1).
+#
+#   bash bench/run.sh                 # RUNS=10 timed runs per command
+#   RUNS=5 BUILD_DIR=/tmp/b bash bench/run.sh
+#
+# Progress goes to standard error. The maps (about 2 GB for 50,000) are generated in a
+# temporary folder (TMPDIR) and removed at the end.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+runs=${RUNS:-10}
+say() { echo "$*" >&2; }
+
+source "$root/scripts/ensure-packages.sh"
+ensure_packages "${BUILD_PACKAGES[@]}" tmux strace hyperfine time libncurses-dev bsdutils ncurses-base
+
+say "Building (RelWithDebInfo, no sanitizers) in $build ..."
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLAN_BENCH=ON -DQUORLAN_TESTS=OFF >/dev/null
+cmake --build "$build" --target quorlan brindex make-sample-maps minimal-lister minimal-startup curses-screens >/dev/null
+
+quorlan="$build/manager/quorlan"
+brindex="$build/lister/brindex"
+minimal_lister="$build/bench/minimal-lister"
+minimal_startup="$build/bench/minimal-startup"
+curses_screens="$build/bench/curses-screens"
+
+work=$(mktemp -d)
+sock="bench-$$"
+cleanup() {
+    tmux -L "$sock" kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- The folders: 50,000 generated maps; the smaller folders hold hard links to the
+# first of them. Every folder has a QUORLAN.CFG, so quorlan starts without asking.
+say "Generating 50,000 maps ..."
+"$build/tools/make-sample-maps" --many 50000 "$work/maps-50000" >/dev/null
+for n in 1000 10000; do
+    mkdir "$work/maps-$n"
+    (cd "$work/maps-50000" && seq -f 'MAP%05g.PUD' 1 "$n" | xargs ln -t "$work/maps-$n")
+done
+start="$work/start-1000"  # 1000 maps with companions
+mkdir "$start"
+(cd "$work/maps-1000" && ls | xargs ln -t "$start")
+for ((i = 1; i <= 1000; i++)); do
+    printf -v base 'MAP%05d' "$i"
+    ((i % 2 == 0)) && : >"$start/$base.TXT"
+    ((i % 3 == 0)) && : >"$start/$base.JPG"
+    ((i % 7 == 0)) && : >"$start/$base.pcx"
+done
+for dir in "$work"/maps-* "$start"; do printf '/usr/bin/true\r\n' >"$dir/QUORLAN.CFG"; done
+printf 'Esc\n' >"$work/esc.keys"
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-851169600}
+export QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/esc.keys"
+
+# --- Helpers.
+syscalls() {  # total system calls of the command "$@", children included
+    local out="$work/strace.out"
+    strace -f -c -o "$out" "$@" </dev/null >/dev/null 2>&1 || true
+    awk '$NF == "total" { print $4 }' "$out"
+}
+max_rss_kb() {  # peak resident set of the command "$@", in KiB
+    local out="$work/time.out"
+    /usr/bin/time -v -o "$out" "$@" </dev/null >/dev/null 2>&1 || true
+    awk -F': ' '/Maximum resident set size/ { print $2 }' "$out"
+}
+timed() {  # hyperfine over two commands; sets mean_ms_a/b and cpu_ms_a/b (user + sys)
+    local csv="$work/times.csv"
+    hyperfine -N --warmup 2 --runs "$1" --export-csv "$csv" --command-name a "$2" --command-name b "$3" >/dev/null 2>&1
+    read -r mean_ms_a cpu_ms_a < <(awk -F, '$1 == "a" { printf "%.2f %.2f\n", $2 * 1000, ($5 + $6) * 1000 }' "$csv")
+    read -r mean_ms_b cpu_ms_b < <(awk -F, '$1 == "b" { printf "%.2f %.2f\n", $2 * 1000, ($5 + $6) * 1000 }' "$csv")
+}
+
+rows=()
+row() {  # measure, ours, theirs, goal: "ratio N" (at most N) or "at most N UNIT" on ours
+    rows+=("$1"$'\t'"$2"$'\t'"$3"$'\t'"$4")
+}
+
+# --- quorlan start-up.
+say "quorlan start-up ..."
+cd "$start"
+"$quorlan" </dev/null >/dev/null 2>&1 || { say "quorlan failed to start in $start"; exit 1; }
+row "quorlan start-up, 1000 maps with companions (headless, Esc): system calls" \
+    "$(syscalls "$quorlan")" "$(syscalls "$minimal_startup")" "ratio 1.2"
+timed "$runs" "$quorlan" "$minimal_startup"
+row "the same: CPU (user + sys), ms" "$cpu_ms_a" "$cpu_ms_b" "ratio 1.2"
+
+# --- brindex /f.
+say "brindex /f ..."
+cd "$work/maps-10000"
+env -u QUORLAN_DISPLAY "$brindex" /f </dev/null >/dev/null 2>&1
+"$minimal_lister" MINIMAL.TXT
+cmp -s BRINDEX.TXT MINIMAL.TXT || say "warning: brindex and minimal-lister wrote different listings"
+row "brindex /f, 10,000 maps: system calls" \
+    "$(syscalls env -u QUORLAN_DISPLAY "$brindex" /f)" "$(syscalls "$minimal_lister" MINIMAL.TXT)" "ratio 1.2"
+timed "$runs" "env -u QUORLAN_DISPLAY $brindex /f" "$minimal_lister MINIMAL.TXT"
+row "the same: time, ms" "$mean_ms_a" "$mean_ms_b" "ratio 1.2"
+per_map=()
+for n in 1000 50000; do
+    cd "$work/maps-$n"
+    timed 3 "env -u QUORLAN_DISPLAY $brindex /f" "$minimal_lister MINIMAL.TXT"
+    per_map+=("$(awk -v ms="$mean_ms_a" -v n="$n" 'BEGIN { printf "%.2f", ms * 1000 / n }')")
+done
+row "brindex /f: time per map (us), 50,000 maps against 1,000 (linear)" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+
+# --- Peak memory.
+say "peak memory ..."
+for prog in brindex quorlan; do
+    declare -A rss=()
+    for n in 1000 10000 50000; do
+        cd "$work/maps-$n"
+        if [ "$prog" = brindex ]; then
+            ours=$(max_rss_kb env -u QUORLAN_DISPLAY "$brindex" /f)
+            theirs=$(max_rss_kb "$minimal_lister" MINIMAL.TXT)
+        else
+            ours=$(max_rss_kb "$quorlan")
+            theirs=$(max_rss_kb "$minimal_startup")
+        fi
+        rss[$n]=$ours
+        row "peak memory (MiB), $prog with $n maps in the folder" \
+            "$(awk -v k="$ours" 'BEGIN { printf "%.1f", k / 1024 }')" \
+            "$(awk -v k="$theirs" 'BEGIN { printf "%.1f", k / 1024 }')" "at most 8"
+    done
+    row "growth of $prog's peak memory per file, 1,000 to 50,000 (bytes)" \
+        "$(awk -v a="${rss[1000]}" -v b="${rss[50000]}" 'BEGIN { printf "%.1f", (b - a) * 1024 / 49000 }')" "-" "below 40"
+    unset rss
+done
+
+# --- Terminal bytes per key.
+say "terminal bytes per key ..."
+unset QUORLAN_KEYS
+snaps="$work/snapshots"
+mkdir "$snaps"
+printf 'Down PgDn Down Esc\n' >"$work/keys"
+(cd "$start" && QUORLAN_KEYS="$work/keys" QUORLAN_SNAPSHOTS="$snaps" "$quorlan" </dev/null >/dev/null 2>&1)
+# A snapshot is taken at every key read (an extended key is two reads): the last four
+# different screens are the main screen before and after each of the three keys.
+screens=()
+for scr in "$snaps"/[0-9]*.scr; do
+    [ ${#screens[@]} -gt 0 ] && cmp -s "$scr" "${screens[-1]}.scr" && continue
+    screens+=("${scr%.scr}")
+done
+screens=("${screens[@]: -4}")
+unset QUORLAN_DISPLAY
+
+tmux -L "$sock" -f /dev/null new-session -d -s idle -x 80 -y 25
+tmux -L "$sock" set -g default-terminal tmux-256color
+tmux -L "$sock" set -g status off
+pane() {  # pane NAME COMMAND...: runs the command under script(1) in an 80 x 25 pane
+    local name=$1
+    shift
+    tmux -L "$sock" new-session -d -s "$name" -x 80 -y 25 -c "$start" \
+        env -u COLORTERM LC_ALL=C.UTF-8 script -q -f -c "$*" "$work/$name.rec"
+}
+bytes() { stat -c %s "$work/$1.rec" 2>/dev/null || echo 0; }
+shows() { tmux -L "$sock" capture-pane -p -t "$1" | grep -q -- "$2"; }
+settle() {  # waits until pane $1 shows text $2 and its recording stops growing
+    local before after
+    for ((i = 0; i < 100; i++)); do shows "$1" "$2" && break; sleep 0.1; done
+    shows "$1" "$2" || { say "warning: $1 never showed '$2'"; return; }
+    after=$(bytes "$1")
+    while :; do
+        sleep 0.3
+        before=$after
+        after=$(bytes "$1")
+        [ "$before" = "$after" ] && break
+    done
+}
+pane quorlan "$quorlan"
+pane curses "$curses_screens ${screens[*]}"
+for name in quorlan curses; do settle "$name" "   1/1000"; done
+labels=("one Down, no scroll" "PgDn after Down" "Down on the last row")
+keys=(Down PgDn Down)
+counters=("   2/1000" "  22/1000" "  23/1000")
+for k in 0 1 2; do
+    declare -A sent=()
+    for name in quorlan curses; do
+        before=$(bytes "$name")
+        tmux -L "$sock" send-keys -t "$name" "${keys[$k]}"
+        settle "$name" "${counters[$k]}"
+        sent[$name]=$(($(bytes "$name") - before))
+    done
+    if ! cmp -s <(tmux -L "$sock" capture-pane -e -p -t quorlan) <(tmux -L "$sock" capture-pane -e -p -t curses); then
+        say "warning: after ${labels[$k]} the two panes differ"
+    fi
+    row "terminal bytes, ${labels[$k]} (against ncurses)" "${sent[quorlan]}" "${sent[curses]}" "ratio 1.0"
+    unset sent
+done
+for name in quorlan curses; do tmux -L "$sock" send-keys -t "$name" Escape; done
+
+# --- The table.
+echo "| measure | ours | floor or peer | ratio | goal | met |"
+echo "|---|---:|---:|---:|---|---|"
+for r in "${rows[@]}"; do
+    IFS=$'\t' read -r measure ours theirs goal <<<"$r"
+    awk -v m="$measure" -v a="$ours" -v b="$theirs" -v g="$goal" 'BEGIN {
+        ratio = (b == "-" || b + 0 == 0) ? "-" : sprintf("%.2f", a / b)
+        split(g, w, " ")
+        if (w[1] == "ratio") { limit = w[2]; value = ratio; goal = "<= " limit }
+        else if (w[1] == "below") { limit = w[2] - 1e-9; value = a; goal = "< " w[2] }
+        else { limit = w[3]; value = a; goal = "<= " limit }
+        met = (value != "-" && value + 0 <= limit + 0) ? "yes" : "no"
+        printf "| %s | %s | %s | %s | %s | %s |\n", m, a, b, ratio, goal, met
+    }'
+done
