@@ -82,8 +82,16 @@ int main(int argc, char** argv) {
     out += std::string(cwd).substr(0, 255);
     out += "\r\n Created ";
     out += DayNames[t.tm_wday];
-    out += " " + std::to_string(t.tm_mon + 1) + "-" + std::to_string(t.tm_mday) + "-" + std::to_string(t.tm_year + 1900);
-    out += "\r\n" + dashes + "\r\n";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "literal" + string&&.
+    out += ' ';
+    out += std::to_string(t.tm_mon + 1);
+    out += '-';
+    out += std::to_string(t.tm_mday);
+    out += '-';
+    out += std::to_string(t.tm_year + 1900);
+    out += "\r\n";
+    out += dashes;
+    out += "\r\n";
 
     long long count = 0;
     long long total = 0;
