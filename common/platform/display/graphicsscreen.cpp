@@ -5,6 +5,7 @@
 
 #include "platform/display/pixelencoders.hpp"
 #include "platform/display/symbolpicture.hpp"
+#include "platform/display/terminalgraphics.hpp"
 
 namespace platform {
 
@@ -81,6 +82,12 @@ void GraphicsScreen::update(const GraphicsImage& image, const TerminalGeometry& 
 void GraphicsScreen::leave(std::string& out) {
     if (protocol_ == GraphicsProtocol::Kitty) appendKittyDelete(KittyImageId, out);
     invalidate();
+}
+
+void useTerminalGraphics() {
+    setGraphicsPresenterMaker([](ColourDepth depth, GraphicsProtocol protocol) -> std::unique_ptr<GraphicsPresenter> {
+        return std::make_unique<GraphicsScreen>(depth, protocol);
+    });
 }
 
 }  // namespace platform

@@ -8,21 +8,13 @@
 #include <string>
 
 #include "platform/display/cellwriter.hpp"
-#include "platform/display/graphicsimage.hpp"
-#include "platform/display/graphicsprobe.hpp"
+#include "platform/display/graphicspresenter.hpp"
 
 namespace platform {
 
 class SymbolPicture;
 
-struct TerminalGeometry {
-    int cols = 80;
-    int rows = 25;
-    int pixelWidth = 0;  // the text area in pixels; 0 unknown
-    int pixelHeight = 0;
-};
-
-class GraphicsScreen {
+class GraphicsScreen final : public GraphicsPresenter {
 public:
     // The kitty image id the picture always uses (each new picture replaces the last).
     static constexpr std::uint32_t KittyImageId = 1313;
@@ -30,7 +22,7 @@ public:
     static constexpr int SixelLimit = 1000;
 
     GraphicsScreen(ColourDepth depth, GraphicsProtocol protocol);
-    ~GraphicsScreen();
+    ~GraphicsScreen() override;
 
     GraphicsProtocol protocol() const { return protocol_; }
 
@@ -38,11 +30,11 @@ public:
     int pixelScaleFor(const TerminalGeometry& geometry) const;
 
     // The terminal's screen was cleared or is unknown: the next update draws it all.
-    void invalidate();
+    void invalidate() override;
     // Appends what makes the terminal show `image`; nothing when it shows it already.
-    void update(const GraphicsImage& image, const TerminalGeometry& geometry, std::string& out);
+    void update(const GraphicsImage& image, const TerminalGeometry& geometry, std::string& out) override;
     // Appends what removes the picture; the caller clears and redraws the screen.
-    void leave(std::string& out);
+    void leave(std::string& out) override;
 
 private:
     bool unchanged(const GraphicsImage& image, int scale) const;

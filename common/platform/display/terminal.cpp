@@ -13,6 +13,8 @@
 
 #include "platform/console.hpp"
 #include "platform/cp437.hpp"
+#include "platform/display/graphicspresenter.hpp"
+#include "platform/display/graphicsprobe.hpp"
 #include "platform/display/handover.hpp"
 #include "platform/display/keydecoder.hpp"
 #include "platform/display/linewriter.hpp"
@@ -21,6 +23,7 @@
 #include "platform/display/termstate.hpp"
 #include "platform/display/vgasketch.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/vga.hpp"
 
 namespace platform {
 
@@ -43,13 +46,20 @@ constexpr const char* LeaveFullScreen = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049
 struct WindowSize {
     int cols = Columns;
     int rows = Rows;
+    int pixelWidth = 0;  // 0: the terminal does not say
+    int pixelHeight = 0;
 };
 
 WindowSize windowSize() {
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return {};
-    return {ws.ws_col, ws.ws_row};
+    return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
+
+GraphicsPresenterMaker graphicsMaker = nullptr;
+
+// Sets the number of sixel colour registers (xterm as a VT340 starts with 16).
+constexpr const char* SixelRegistersFor256 = "\x1b[?1;3;256S";
 
 // The time a lone Esc waits for the rest of a sequence; ESCDELAY (milliseconds) sets it.
 int escDelayMilliseconds() {
@@ -89,7 +99,8 @@ class TerminalDisplay final : public Display, private ConsoleStream {
 public:
     TerminalDisplay()
         : lines_(out_),
-          writer_(colourDepthFor(std::getenv("TERM"), std::getenv("COLORTERM"))),
+          depth_(colourDepthFor(std::getenv("TERM"), std::getenv("COLORTERM"))),
+          writer_(depth_),
           escDelay_(std::chrono::milliseconds(escDelayMilliseconds())) {}
     ~TerminalDisplay() override {
         if (started_) finish(ProgramEnd{});
@@ -131,6 +142,10 @@ private:
     }
 
     void enterFullScreen();
+    void enterGraphics();
+    void leaveGraphics();
+    GraphicsProtocol chooseGraphics();
+    TerminalGeometry geometry() const;
     void present();
     void presentAtMostOncePerRetrace();
     void flush();
@@ -141,7 +156,13 @@ private:
 
     std::string out_;  // bytes for the terminal, written in one go
     LineWriter lines_;
+    ColourDepth depth_;
     ScreenWriter writer_;
+    std::unique_ptr<GraphicsPresenter> graphics_;  // made when mode 13h is first shown
+    GraphicsProbe* probe_ = nullptr;               // while the terminal is being asked
+    int probedPixelWidth_ = 0;                     // the window's pixels as the terminal said
+    int probedPixelHeight_ = 0;
+    bool graphicsShown_ = false;
     KeyDecoder decoder_;
     std::vector<DecodedKey> keys_;
     Clock::duration escDelay_;
@@ -205,13 +226,20 @@ void TerminalDisplay::present() {
         noticeShown_ = false;
         out_ += "\x1b[0m\x1b[2J";
         writer_.invalidate();
+        if (graphics_) graphics_->invalidate();
     }
     if (size_.cols < Columns || size_.rows < Rows) {
+        if (graphicsShown_) leaveGraphics();  // no picture over the notice
         if (!noticeShown_) out_ += tooSmallNotice(size_.cols, size_.rows);
         noticeShown_ = true;
         writer_.invalidate();
     } else if (console().videoMode() == TextMode) {
+        if (graphicsShown_) leaveGraphics();
         writer_.update(console().memory(), {console().whereX(), console().whereY(), true}, out_);
+    } else if (graphicsMaker) {
+        if (!graphicsShown_) enterGraphics();
+        const GraphicsImage image{vga().frame().data(), &VgaDefaultPalette, &vga().text()};
+        graphics_->update(image, geometry(), out_);
     } else {
         writer_.update(sketchOfGraphicsScreen(vga()), {1, 1, false}, out_);
     }
@@ -219,7 +247,61 @@ void TerminalDisplay::present() {
 }
 
 void TerminalDisplay::presentAtMostOncePerRetrace() {
-    if (redrawPending_ || Clock::now() - lastPresent_ >= RetracePeriod) present();
+    if (redrawPending_) {
+        present();
+        return;
+    }
+    if (Clock::now() - lastPresent_ < RetracePeriod) return;
+    // A picture that a waiting key is about to change is not worth sending: a held key
+    // or keys typed ahead then cost one picture, not one for each.
+    if (console().videoMode() == GraphicsMode && keyboard().hasKey()) return;
+    present();
+}
+
+TerminalGeometry TerminalDisplay::geometry() const {
+    TerminalGeometry g{size_.cols, size_.rows, size_.pixelWidth, size_.pixelHeight};
+    if (g.pixelWidth == 0 || g.pixelHeight == 0) {
+        g.pixelWidth = probedPixelWidth_;
+        g.pixelHeight = probedPixelHeight_;
+    }
+    return g;
+}
+
+// Asks the terminal (once, and only where asking is safe) how it can draw mode 13h.
+GraphicsProtocol TerminalDisplay::chooseGraphics() {
+    if (const auto known = graphicsProtocolWithoutQuery(std::getenv("QUORLAN_GRAPHICS"), std::getenv("TMUX")))
+        return *known;
+    GraphicsProbe probe;
+    flush();
+    writeAll(std::string(GraphicsProbe::Query));
+    probe_ = &probe;
+    // Keys typed meanwhile are queued as usual; only the answers go to the probe.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(GraphicsProbe::PatienceMilliseconds);
+    while (!probe.complete() && Clock::now() < deadline && !breakRequested() && !inputClosed_) waitForInput(deadline);
+    probe_ = nullptr;
+    probedPixelWidth_ = probe.pixelWidth();
+    probedPixelHeight_ = probe.pixelHeight();
+    const GraphicsProtocol protocol = probe.protocol();
+    if (protocol == GraphicsProtocol::Sixel && probe.colourRegisters() > 0 && probe.colourRegisters() < 256)
+        writeAll(SixelRegistersFor256);
+    return protocol;
+}
+
+void TerminalDisplay::enterGraphics() {
+    if (!graphics_) graphics_ = graphicsMaker(depth_, chooseGraphics());
+    // The text screen goes; the picture is drawn over a cleared screen.
+    out_ += "\x1b[0m\x1b[2J";
+    writer_.invalidate();
+    graphics_->invalidate();
+    graphicsShown_ = true;
+}
+
+void TerminalDisplay::leaveGraphics() {
+    graphics_->leave(out_);
+    // Clearing takes a sixel picture with it; the text screen is drawn afresh.
+    out_ += "\x1b[0m\x1b[2J";
+    writer_.invalidate();
+    graphicsShown_ = false;
 }
 
 void TerminalDisplay::deliverKeys() {
@@ -238,6 +320,9 @@ void TerminalDisplay::readTerminal() {
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
         decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
+        // Answers to questions: the probe's while it asks, dropped otherwise.
+        for (const std::string& reply : decoder_.takeReplies())
+            if (probe_) probe_->reply(reply);
         if (decoder_.pending()) escDeadline_ = Clock::now() + escDelay_;
         deliverKeys();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -300,7 +385,10 @@ void TerminalDisplay::finish(const ProgramEnd& end) {
     if (fullScreen_ && !suspended_) {
         // The program's last words were written into the full screen, which is about to
         // go: they are written again on the normal screen, where they stay.
-        std::string bytes = LeaveFullScreen;
+        std::string bytes;
+        if (graphicsShown_) graphics_->leave(bytes);  // a kitty picture outlives the screen it is on
+        graphicsShown_ = false;
+        bytes += LeaveFullScreen;
         if (!end.finalMessage.empty() && lineColumn_ != 1) bytes += "\r\n";  // on a line of its own
         for (const char c : end.finalMessage) bytes += cp437ToUtf8(static_cast<std::uint8_t>(c));
         if (!end.finalMessage.empty()) bytes += "\r\n";
@@ -323,7 +411,11 @@ void TerminalDisplay::suspend() {
     if (!started_ || suspended_) return;
     if (fullScreen_) {
         out_.clear();
-        writeAll(LeaveFullScreen);
+        if (graphicsShown_) graphics_->leave(out_);
+        graphicsShown_ = false;
+        out_ += LeaveFullScreen;
+        writeAll(out_);
+        out_.clear();
         setScreenModeBytes("", "");
     } else {
         flush();
@@ -344,6 +436,8 @@ void TerminalDisplay::resume() {
 }
 
 }  // namespace
+
+void setGraphicsPresenterMaker(GraphicsPresenterMaker maker) { graphicsMaker = maker; }
 
 std::unique_ptr<Display> makeTerminalDisplay() { return std::make_unique<TerminalDisplay>(); }
 
