@@ -217,6 +217,50 @@ TEST(MapPicture, SquareCodesAfterLargerSectionsAreFoundByTheirSectionHeader) {
     EXPECT_TRUE(sameFrame(shots[0], want));
 }
 
+TEST(MapPicture, SquareCodeSectionOfAnotherSizeLeavesTheFixedOffset) {
+    TempDir folder, snaps;
+    writeFile(folder / "QUORLAN.CFG", "/bin/true\r\n");
+    const auto path = folder / "ODDSQM.PUD";
+    writePatternMap(path, 64, 0, "Odd SQM", true);
+    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::size_t header = pudgen::squareCodeOffset(64, true) - 8;
+    ASSERT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(header), bytes.begin() + static_cast<std::ptrdiff_t>(header) + 4), "SQM ");
+    bytes[header + 4] ^= 2;  // no longer 64 x 64 codes
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    const auto run = runHeadless(folder.path(), "V Esc Esc", snaps / "run", runManager);
+    ASSERT_EQ(run.exitCode, 0);
+    const auto shots = frames(snaps / "run");
+    ASSERT_EQ(shots.size(), 1u);
+    Frame want{};
+    const std::size_t fixed = 14990;
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j) {
+            const std::size_t at = fixed + static_cast<std::size_t>(2 * (64 * i + j));
+            want[static_cast<std::size_t>(320 * (69 + i) + 129 + j)] =
+                squareColour(static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8), 0);
+        }
+    drawText(want, 1, 1, "ODDSQM.PUD   ", 15);
+    drawText(want, 1, 2, padded("Odd SQM", 31), 15);
+    EXPECT_TRUE(sameFrame(shots[0], want));
+}
+
+TEST(MapGrid, OnlyTheFourSizeClassesHaveAGrid) {
+    const struct {
+        SizeClass sizeClass;
+        int side, offset;  // side 0: no grid
+    } cases[] = {{0, 32, 8846}, {1, 64, 14990}, {2, 96, 25230}, {3, 128, 39566}, {4, 0, 0}, {NoSizeClass, 0, 0}};
+    for (const auto& c : cases) {
+        const auto grid = mapGridStart(c.sizeClass);
+        ASSERT_EQ(grid.has_value(), c.side != 0) << int(c.sizeClass);
+        if (grid) {
+            EXPECT_EQ(grid->side, c.side);
+            EXPECT_EQ(grid->offset, c.offset);
+        }
+    }
+}
+
 TEST(MapPicture, EntryInNoSizeBandDrawsNoGridButItsNameAndDescription) {
     TempDir folder, snaps;
     writeFile(folder / "QUORLAN.CFG", "/bin/true\r\n");
