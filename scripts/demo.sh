@@ -21,8 +21,17 @@ for candidate in "${VISUAL:-}" "${EDITOR:-}" nano vim vi; do
         break
     fi
 done
+# None at all (a fresh machine): a small terminal editor, so that D works.
+if [ -z "$editor" ]; then
+    ensure_packages nano || true
+    editor=$(command -v nano 2>/dev/null || true)
+fi
+if [ -z "$editor" ]; then
+    echo "No text editor found: D (edit a description) will say it cannot run /usr/bin/nano."
+    editor=/usr/bin/nano
+fi
 rm -rf "$root/demo"
-"$root/build/tools/make-sample-maps" "$root/demo" --editor "${editor:-/usr/bin/vi}"
+"$root/build/tools/make-sample-maps" "$root/demo" --editor "$editor"
 
 cd "$root/demo"
 exec "$root/build/manager/quorlan"

@@ -35,5 +35,6 @@ ensure_packages() {
 # headless PNG snapshots; libchafa (with glib for pkg-config) draws mode 13h as symbols.
 BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev libglib2.0-dev)
 # The tests, the terminal tests (tmux), the man page check (man-db), the clang build
-# check, and the printer tests' print queue (cups, cups-bsd for lpr).
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups cups-bsd)
+# check, the printer tests' print queue (cups, cups-bsd for lpr), and a real editor for
+# the description editing test (nano).
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups cups-bsd nano)
