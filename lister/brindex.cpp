@@ -10,8 +10,7 @@
 #include "platform/console.hpp"
 #include "platform/dosdir.hpp"
 #include "platform/dosenv.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/program.hpp"
+#include "platform/services.hpp"
 #include "shortstring.hpp"
 
 namespace {
@@ -41,10 +40,9 @@ struct Listing {
     platform::DosDate date{};
 };
 
-// The console goes to standard error as plain text when standard output is not a
-// terminal (and the display is not the headless one). Then the listing itself goes to
-// standard output as the file's bytes, and nothing waits for keys or redraws a row.
-bool outputRedirected() { return !platform::outputIsTerminal() && !platform::headlessDisplay(); }
+// Standard output is a file or a pipe, not the console: the listing itself goes there
+// as the file's bytes, and nothing waits for keys or redraws a row.
+bool outputRedirected() { return !platform::standardOutputIsDevice(); }
 
 void openDestination(Listing& listing) {
     if (listing.fileMode) {

@@ -9,6 +9,7 @@
 #include "mappicture.hpp"
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 #include "platform/vga.hpp"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "catalogue.hpp"
 
 #include "platform/console.hpp"
-#include "platform/display/display.hpp"
 #include "platform/dosdir.hpp"
 #include "platform/dosfile.hpp"
 #include "platform/runtime.hpp"
+#include "platform/services.hpp"
 
 Catalogue catalogue;
 ShortString<255> EditorPath;
@@ -36,6 +36,12 @@ void noteCompanions(MapEntry& entry, std::string_view fileName) {
 }
 
 }  // namespace
+
+void endForNoMaps() {
+    constexpr std::string_view NoMapsMessage = "There are no PUD files in this directory.";
+    platform::console().writeLine(NoMapsMessage);
+    platform::endProgram(1, std::string(NoMapsMessage));
+}
 
 void loadCatalogue() {
     platform::Console& con = platform::console();
@@ -70,7 +76,7 @@ void loadCatalogue() {
         found = findNextMap(search, rec);
         if (catalogue.count == MaxEntries && found == 0) {
             con.writeLine("Too many PUDs (>1000). Only first 1000 loaded.");
-            platform::display().delay(1500);
+            platform::delay(1500);
             return;
         }
     }
@@ -81,7 +87,7 @@ void loadCatalogue() {
     con.write("Sorting..");
     sortCatalogue();
     con.writeLine(". Done.");
-    platform::display().delay(1000);
+    platform::delay(1000);
 }
 
 namespace {

@@ -39,6 +39,8 @@ void startup();
 bool fileExists(std::string_view name);
 // Rebuilds the catalogue from the current directory and sorts it, writing progress.
 void loadCatalogue();
+// Says "There are no PUD files in this directory." and ends the program with code 1.
+[[noreturn]] void endForNoMaps();
 // Bubble sort of entries 1..count by the first 8 characters of their names.
 void sortCatalogue();
 // The entry's file name with its extension (".TXT", ".PUD") replaced.

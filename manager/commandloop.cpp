@@ -9,6 +9,7 @@
 #include "mainscreen.hpp"
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 #include "platform/runtime.hpp"
 
 namespace {
@@ -17,7 +18,6 @@ constexpr std::uint8_t EnterKey = 13;
 constexpr std::uint8_t BackspaceKey = 8;
 constexpr std::uint8_t EscKey = 27;
 constexpr std::uint16_t PageStep = 20;
-constexpr std::string_view NoMapsMessage = "There are no PUD files in this directory.";
 
 [[noreturn]] void quit() {
     platform::console().setVideoMode(platform::TextMode);
@@ -99,10 +99,7 @@ void pageDown() {
 }
 
 void fitSelectionToCatalogue() {
-    if (count() < 1) {
-        platform::console().writeLine(NoMapsMessage);
-        platform::endProgram(1, std::string(NoMapsMessage));
-    }
+    if (count() < 1) endForNoMaps();
     // Only what the shrunken catalogue forces changes: in an unchanged directory the same
     // entry stays highlighted on the same row.
     if (static_cast<std::int32_t>(catalogue.selected) > count()) catalogue.selected = static_cast<std::uint16_t>(count());

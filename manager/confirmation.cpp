@@ -2,7 +2,7 @@
 
 #include "commandloop.hpp"
 #include "platform/console.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 
 bool answeredYes() {
     const std::uint8_t key = upperCaseKey(platform::readKey());

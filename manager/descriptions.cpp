@@ -12,11 +12,11 @@
 #include "confirmation.hpp"
 #include "mainscreen.hpp"
 #include "platform/console.hpp"
-#include "platform/display/display.hpp"
 #include "platform/dosexec.hpp"
 #include "platform/dosfile.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
+#include "platform/services.hpp"
 
 namespace {
 
@@ -144,7 +144,7 @@ void editDescription() {
     } else {
         entry.hasDescription = 1;
     }
-    platform::display().delay(1000);
+    platform::delay(1000);
     restoreMainScreen();
 }
 

@@ -8,11 +8,10 @@
 #include "confirmation.hpp"
 #include "mainscreen.hpp"
 #include "platform/console.hpp"
-#include "platform/display/display.hpp"
 #include "platform/dosexec.hpp"
 #include "platform/dosfile.hpp"
-#include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
+#include "platform/services.hpp"
 
 namespace {
 
@@ -73,7 +72,7 @@ void runMapEditor() {
         return;
     }
     con.write("Please wait while the map editor loads...");
-    platform::display().delay(2000);
+    platform::delay(2000);
     con.writeLine();
     con.writeLine("When you have quit the map editor, press a key to reload the PUD");
     con.writeLine("information:");

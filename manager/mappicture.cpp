@@ -9,8 +9,8 @@
 #include "mainscreen.hpp"
 #include "platform/console.hpp"
 #include "platform/dosfile.hpp"
-#include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
+#include "platform/services.hpp"
 #include "platform/vga.hpp"
 
 namespace {

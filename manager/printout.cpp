@@ -10,8 +10,8 @@
 #include "platform/console.hpp"
 #include "platform/dosenv.hpp"
 #include "platform/dosfile.hpp"
-#include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
+#include "platform/services.hpp"
 
 namespace {
 

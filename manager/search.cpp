@@ -7,7 +7,7 @@
 #include "commands.hpp"
 #include "mainscreen.hpp"
 #include "platform/console.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 
 namespace {
 

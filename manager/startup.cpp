@@ -1,8 +1,8 @@
 #include "catalogue.hpp"
 #include "platform/console.hpp"
 #include "platform/dosfile.hpp"
-#include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
+#include "platform/services.hpp"
 
 namespace {
 
@@ -47,7 +47,6 @@ void startup() {
     con.writeLine("Loading Pud info..");
     loadCatalogue();
     if (catalogue.count == 0) {
-        con.writeLine("There are no PUD files in this directory.");
-        platform::endProgram(1, "There are no PUD files in this directory.");
+        endForNoMaps();
     }
 }

@@ -1,9 +1,8 @@
 #include "platform/console.hpp"
 
 #include <algorithm>
-#include <string>
 
-#include "platform/keyboard.hpp"
+#include "platform/textfield.hpp"
 
 namespace platform {
 
@@ -13,10 +12,7 @@ Console& console() {
 }
 
 void Console::reset() {
-    for (int i = 0; i < TextBytes; i += 2) {
-        text_[i] = ' ';
-        text_[i + 1] = 0x07;
-    }
+    fillBlank(text_, 0, TextBytes, 0x07);
     vga().setMode(TextMode);
     col_ = row_ = 1;
     attr_ = normalAttr_ = 0x07;
@@ -24,7 +20,7 @@ void Console::reset() {
 }
 
 void Console::write(std::string_view bytes) {
-    checkBreak();
+    if (outputCheck_) outputCheck_();
     for (const char c : bytes) {
         const auto b = static_cast<std::uint8_t>(c);
         switch (b) {
@@ -46,11 +42,7 @@ void Console::writeLine(std::string_view bytes) {
     write("\r\n");
 }
 
-void Console::writeInt(long long value, int width) {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-    write(digits);
-}
+void Console::writeInt(long long value, int width) { write(rightAligned(value, width)); }
 
 void Console::put(std::uint8_t ch) {
     if (drawsIntoFrame()) {
@@ -101,10 +93,7 @@ void Console::scrollUp() {
         return;
     }
     std::copy(text_.begin() + 160, text_.end(), text_.begin());
-    for (int i = TextBytes - 160; i < TextBytes; i += 2) {
-        text_[i] = ' ';
-        text_[i + 1] = attr_;
-    }
+    fillBlank(text_, TextBytes - 160, TextBytes, attr_);
 }
 
 void Console::gotoXY(int col, int row) {
@@ -113,18 +102,12 @@ void Console::gotoXY(int col, int row) {
 }
 
 void Console::clearToEndOfLine() {
-    for (int c = col_; c <= Columns; ++c) {
-        pokeChar(c, row_, ' ');
-        pokeAttr(c, row_, attr_);
-    }
+    fillBlank(text_, cellOffset(col_, row_), cellOffset(1, row_ + 1), attr_);
     if (stream_) stream_->clearedToEndOfLine();
 }
 
 void Console::clearScreen() {
-    for (int i = 0; i < TextBytes; i += 2) {
-        text_[i] = ' ';
-        text_[i + 1] = attr_;
-    }
+    fillBlank(text_, 0, TextBytes, attr_);
     col_ = row_ = 1;
     if (stream_) stream_->clearedScreen();
 }
@@ -134,10 +117,7 @@ void Console::setVideoMode(int mode) {
     if (mode != GraphicsMode) {
         attr_ = normalAttr_;
         directVideo_ = true;
-        for (int i = 0; i < TextBytes; i += 2) {
-            text_[i] = ' ';
-            text_[i + 1] = attr_;
-        }
+        fillBlank(text_, 0, TextBytes, attr_);
     }
     col_ = row_ = 1;
     if (stream_) stream_->videoModeSet(mode);

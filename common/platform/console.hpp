@@ -1,9 +1,11 @@
 // The PC text console: 80 x 25 cells laid out like text video memory, a cursor, the
 // current and normal attributes, and text output with the PC's control-byte rules.
-// Presentations only show this model; tests look at it directly.
+// Presentations only show this model; tests look at it directly. It is cells and a
+// cursor only: it never reads keys nor ends the program.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,6 +21,14 @@ using TextMemory = std::array<std::uint8_t, TextBytes>;
 
 // Byte offset of cell (column, row), both 1-based.
 constexpr int cellOffset(int col, int row) { return 160 * (row - 1) + 2 * (col - 1); }
+
+// Blanks (spaces in `attr`) into the cells from byte offset `from` up to `to`.
+inline void fillBlank(TextMemory& text, int from, int to, std::uint8_t attr) {
+    for (int i = from; i < to; i += 2) {
+        text[static_cast<std::size_t>(i)] = ' ';
+        text[static_cast<std::size_t>(i) + 1] = attr;
+    }
+}
 
 // What a line-oriented presentation needs to follow the text stream: every change the
 // text output and cursor operations make, in order. Direct memory writes are not
@@ -85,6 +95,9 @@ public:
     const Frame& frame() const { return vga().frame(); }
 
     void setStream(ConsoleStream* stream) { stream_ = stream; }
+    // Called before each text output: the run-time check that acts on Ctrl-Break hooks
+    // in here, so the model itself knows nothing of program ends.
+    void setOutputCheck(void (*check)()) { outputCheck_ = check; }
 
 private:
     void put(std::uint8_t ch);
@@ -102,6 +115,7 @@ private:
     std::uint8_t normalAttr_ = 0x07;
     bool directVideo_ = true;
     ConsoleStream* stream_ = nullptr;
+    void (*outputCheck_)() = nullptr;
 };
 
 // The one console of the program.

@@ -40,14 +40,6 @@ Fields fieldsOf(std::string_view text) {
     return fields;
 }
 
-// The same string with trailing blanks and a trailing dot dropped, case kept.
-std::string trimmedName(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (!name.empty() && name.back() == '.' && name.find_first_not_of('.') != std::string_view::npos)
-        name.remove_suffix(1);
-    return std::string(name);
-}
-
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -130,7 +122,7 @@ std::optional<std::string> hostNameOf(std::string_view dosName) {
 std::string hostNameForNew(std::string_view dosName) {
     if (isHostPath(dosName)) return std::string(dosName);
     if (auto existing = hostNameOf(dosName)) return *existing;
-    const std::string given = trimmedName(dosName);
+    const std::string given(dosnames::trimmedDosName(dosName));
     const std::string key = dosnames::canonicalDosName(dosName);
     const std::string base(dosnames::dosBase(key));
     const dosview::View& view = dosview::current();

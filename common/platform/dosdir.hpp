@@ -9,15 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dosattr.hpp"
+#include "platform/doserrors.hpp"
+
 namespace platform {
-
-namespace attr {
-inline constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, VolumeId = 0x08;
-inline constexpr std::uint8_t Directory = 0x10, Archive = 0x20, AnyFile = 0x3F;
-}  // namespace attr
-
-// DOS code of a search that has no further entry.
-inline constexpr int NoMoreFiles = 18;
 
 struct SearchRec {
     std::string name;       // DOS name, at most 12 characters (base, dot, extension)

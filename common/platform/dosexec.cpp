@@ -9,17 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/handover.hpp"
 #include "platform/dosdir.hpp"
 #include "platform/runtime.hpp"
+#include "platform/services.hpp"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-constexpr int FileNotFound = 2;
 
 // The host file to run: a host path as it is; a bare name only from the current
 // directory, spelled with "./" so that the host never looks along PATH.
@@ -101,11 +99,11 @@ int executeProgram(std::string_view path, std::string_view commandLine) {
     int failed = 0;
     {
         KeyboardSignalsIgnored keyboardSignals;
-        suspendTerminal();
+        suspendForChild();
         pid_t pid = -1;
         failed = spawn(*file, args, pid);
         if (failed == 0) waitFor(pid);
-        resumeTerminal();
+        resumeAfterChild();
     }
     // The child may have changed the folder.
     invalidateDirectoryView();

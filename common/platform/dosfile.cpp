@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr int FileNotFound = 2;
-
 int errnoCode() { return dosErrorFromErrno(errno); }
 
 }  // namespace

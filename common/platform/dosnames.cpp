@@ -162,11 +162,13 @@ std::string_view dosExtension(std::string_view dosName) {
     return dot == std::string_view::npos ? std::string_view{} : dosName.substr(dot + 1);
 }
 
-std::string canonicalDosName(std::string_view name) {
+std::string_view trimmedDosName(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     if (!name.empty() && name.back() == '.' && name.find_first_not_of('.') != std::string_view::npos)
         name.remove_suffix(1);
-    return upper(name);
+    return name;
 }
+
+std::string canonicalDosName(std::string_view name) { return upper(trimmedDosName(name)); }
 
 }  // namespace platform::dosnames

@@ -47,8 +47,10 @@ std::string naturalDosName(std::string_view hostName);
 std::string_view dosBase(std::string_view dosName);
 std::string_view dosExtension(std::string_view dosName);
 
-// A DOS name as callers write it, made comparable: trailing blanks (the padding of
-// fixed-width fields) and a trailing dot dropped, upper-cased.
+// A DOS name as callers write it, without trailing blanks (the padding of fixed-width
+// fields) and a trailing dot; case kept.
+std::string_view trimmedDosName(std::string_view name);
+// The same, upper-cased: made comparable.
 std::string canonicalDosName(std::string_view name);
 
 }  // namespace platform::dosnames

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <unordered_set>
 
-#include "platform/dosdir.hpp"
+#include "platform/dosattr.hpp"
 #include "platform/dosnames.hpp"
 #include "platform/runtime.hpp"
 
@@ -55,9 +55,6 @@ bool stampTrustedAt(const Stamp& stamp, const timespec& readAt) {
     const std::int64_t tick = stamp.modified.tv_nsec != 0 ? 20'000'000 : 2'000'000'000;
     return nanoseconds(readAt) - nanoseconds(stamp.modified) >= tick;
 }
-
-constexpr int PathNotFound = 3;
-constexpr int AccessDenied = 5;
 
 // The DOS code of a current directory that cannot be listed: 3 when it was removed
 // (it stays open as the current directory but holds no names any more), 5 when it

@@ -7,13 +7,12 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/runtime.hpp"
+#include "platform/doserrors.hpp"
 
 namespace platform::hostio {
 
 namespace {
 
-constexpr int AccessDenied = 5;
 constexpr int TemporaryTries = 100;
 
 // Named pipes are opened without blocking so that a pipe without a writer or reader
@@ -136,21 +135,6 @@ int eraseHostFile(const std::string& hostName) {
     // rather than taken for the file it names.
     if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode) || !isWritableByOwner(st)) return AccessDenied;
     return ::unlink(hostName.c_str()) != 0 ? dosErrorFromErrno(errno) : 0;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace platform::hostio

@@ -35,8 +35,4 @@ void abandonReplacement(Replacement& replacement);
 // file marked read-only are refused with 5. Gives 0 or the DOS code of the failure.
 int eraseHostFile(const std::string& hostName);
 
-// Writes all of `size` bytes, going on after partial writes and interruptions; false
-// when the host refused part of them (errno tells why).
-bool writeAll(int fd, const char* data, std::size_t size);
-
 }  // namespace platform::hostio

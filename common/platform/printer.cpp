@@ -14,16 +14,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hostio.hpp"
-#include "platform/runtime.hpp"
+#include "platform/hostwrite.hpp"
+#include "platform/doserrors.hpp"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-constexpr int FileNotFound = 2;
 
 bool isExecutableFile(const std::string& path) {
     struct stat st{};
@@ -104,7 +102,7 @@ int openPrinter(PrinterChannel& channel) {
 }
 
 bool writePrinter(const PrinterChannel& channel, const char* data, std::size_t size) {
-    if (channel.child < 0) return hostio::writeAll(channel.fd, data, size);
+    if (channel.child < 0) return writeAll(channel.fd, data, size);
     // lpr may have ended; the broken pipe must fail this write, not end the program.
     sigset_t pipeOnly;
     sigemptyset(&pipeOnly);
@@ -114,7 +112,7 @@ bool writePrinter(const PrinterChannel& channel, const char* data, std::size_t s
     sigset_t pending;
     sigpending(&pending);
     const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    const bool written = hostio::writeAll(channel.fd, data, size);
+    const bool written = writeAll(channel.fd, data, size);
     if (!written && errno == EPIPE && !alreadyPending) {
         const timespec noWait{};
         ::sigtimedwait(&pipeOnly, nullptr, &noWait);

@@ -1,5 +1,7 @@
 #include "platform/program.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include "platform/dosdir.hpp"
 #include "platform/dosenv.hpp"
 #include "platform/display/headless.hpp"
-#include "platform/display/plain.hpp"
 #include "platform/display/terminal.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
@@ -22,9 +23,17 @@ namespace platform {
 
 namespace {
 
-Display* current = nullptr;
-bool headless = false;
-bool terminal = false;
+// A descriptor the run opened for keys, closed when the run is over.
+struct KeyInput {
+    int fd = -1;
+    bool opened = false;
+    KeyInput() = default;
+    KeyInput(const KeyInput&) = delete;
+    KeyInput& operator=(const KeyInput&) = delete;
+    ~KeyInput() {
+        if (opened) ::close(fd);
+    }
+};
 
 std::string envOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -51,26 +60,51 @@ std::unique_ptr<Display> makeHeadless() {
 
 }  // namespace
 
-Display& display() { return *current; }
-void setDisplay(Display* d) { current = d; }
-bool headlessDisplay() { return headless; }
-bool outputIsTerminal() { return terminal; }
+// Whether two descriptors are one terminal device.
+bool sameDevice(int a, int b) {
+    struct stat sa{};
+    struct stat sb{};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev && sa.st_ino == sb.st_ino;
+}
+
+// Where the terminal presentation reads keys when standard output is a terminal:
+// standard input when that is the terminal too, else the controlling terminal when
+// it is the one standard output shows (keys for a page prompt under `brindex <
+// file`), else nowhere (-1: a key read acts as Ctrl-Break). `opened` is set when the
+// descriptor was opened here and must be closed.
+int keyInputFor(int output, bool& opened) {
+    opened = false;
+    if (::isatty(STDIN_FILENO)) return STDIN_FILENO;
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return -1;
+    if (!sameDevice(tty, output)) {
+        ::close(tty);
+        return -1;
+    }
+    opened = true;
+    return tty;
+}
 
 int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body) {
     const std::string mode = envOr("QUORLAN_DISPLAY", "");
+    KeyInput keyInput;  // outlives the presentation that reads it
     std::unique_ptr<Display> chosen;
     try {
         if (mode == "headless") {
             chosen = makeHeadless();
         } else if (mode == "terminal" || mode.empty()) {
-            const bool terminals = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-            if (terminals) {
-                chosen = makeTerminalDisplay();
-            } else if (info.needsTerminal) {
+            // Standard output decides: a terminal shows the console; a file or pipe gets
+            // the plain presentation, so no byte a program writes as data reaches a
+            // terminal raw. A program that needs keys needs standard input as well.
+            const bool outputTerminal = ::isatty(STDOUT_FILENO);
+            if (outputTerminal && (::isatty(STDIN_FILENO) || !info.needsTerminal)) {
+                keyInput.fd = keyInputFor(STDOUT_FILENO, keyInput.opened);
+                chosen = makeTerminalDisplay(keyInput.fd, STDOUT_FILENO);
+            } else if (!info.needsTerminal && info.withoutTerminal) {
+                chosen = info.withoutTerminal();
+            } else {
                 std::fprintf(stderr, "%s: needs a terminal; run it in one, or set QUORLAN_DISPLAY=headless\n", info.name);
                 return 2;
-            } else {
-                chosen = makePlainDisplay();
             }
         } else {
             std::fprintf(stderr, "%s: QUORLAN_DISPLAY must be terminal or headless, not '%s'\n", info.name, mode.c_str());
@@ -80,14 +114,12 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
         std::fprintf(stderr, "%s: %s\n", info.name, e.what());
         return 2;
     }
-    headless = mode == "headless";
-    terminal = !headless && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-
     resetRuntime();
     clearBreak();
     console().reset();
     console().setStream(nullptr);
-    keyboard().reset();
+    console().setOutputCheck(checkBreak);
+    keyboard().clear();
     invalidateDirectoryView();
     setCommandLine(argc, argv);
     setDisplay(chosen.get());

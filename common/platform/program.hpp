@@ -3,22 +3,22 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+#include "platform/display/display.hpp"
 
 namespace platform {
 
 struct ProgramInfo {
-    const char* name;         // for messages on standard error
-    bool needsTerminal;       // refuse to run without a terminal or the headless display
+    const char* name;    // for messages on standard error
+    bool needsTerminal;  // keys from a terminal on standard input are needed
+    // The presentation when standard output is no terminal (none: the program refuses
+    // to run then, unless the display is the headless one).
+    std::unique_ptr<Display> (*withoutTerminal)() = nullptr;
 };
 
 // Runs `body` with a fresh console, keyboard and error state and the display that
 // QUORLAN_DISPLAY (or the terminals at hand) selects; returns the exit code.
 int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body);
-
-// Whether this run's display is the headless one.
-bool headlessDisplay();
-// Whether the terminal display runs: standard input and output are terminals and the
-// display is not headless. Without it there is no one to answer a prompt.
-bool outputIsTerminal();
 
 }  // namespace platform

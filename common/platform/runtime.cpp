@@ -1,8 +1,7 @@
 #include "platform/runtime.hpp"
 
-#include <cerrno>
-
 #include "platform/console.hpp"
+#include "platform/keyboard.hpp"
 
 namespace platform {
 
@@ -32,7 +31,16 @@ void runtimeError(int code) {
 IoCheckOff::IoCheckOff() : previous_(checking) { checking = false; }
 IoCheckOff::~IoCheckOff() { checking = previous_; }
 
+void checkBreak() {
+    if (!breakRequested()) return;
+    clearBreak();
+    keyboard().clear();
+    console().write("^C\r\n");
+    endProgram(255, "^C");
+}
+
 void ioReport(int code) {
+    checkBreak();
     if (code == 0) return;
     if (checking) runtimeError(code);
     if (pending == 0) pending = code;
@@ -42,26 +50,6 @@ int ioResult() {
     const int code = pending;
     pending = 0;
     return code;
-}
-
-int dosErrorFromErrno(int err) {
-    switch (err) {
-        case 0: return 0;
-        case ENOENT: return 2;
-        case ENOTDIR: return 3;
-        case EMFILE:
-        case ENFILE: return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY: return 5;
-        case ENOEXEC: return 11;
-        case ENOMEM: return 8;
-        case ENOSPC: return ErrorDiskWrite;
-        case ENAMETOOLONG: return 3;
-        default: return 5;
-    }
 }
 
 void resetRuntime() {

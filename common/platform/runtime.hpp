@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/doserrors.hpp"
+
 namespace platform {
 
 struct ProgramEnd {
@@ -41,15 +43,10 @@ void ioReport(int code);
 // Reads and clears the pending error code (the one kept while checking was off).
 int ioResult();
 
-// Error codes that are not DOS numbers.
-inline constexpr int ErrorReadPastEnd = 100;
-inline constexpr int ErrorDiskWrite = 101;
-inline constexpr int ErrorFileNotOpen = 103;
-inline constexpr int ErrorNotOpenForInput = 104;
-inline constexpr int ErrorNotOpenForOutput = 105;
-
-// Maps a host errno value to the DOS error number a program sees.
-int dosErrorFromErrno(int err);
+// Acts on a pending Ctrl-Break: drops waiting keys, writes "^C" and a line end, and
+// ends the program with exit code 255. Key reads, console output and the file
+// services call it, so a break never waits for the next key.
+void checkBreak();
 
 // Resets the error state (start of a program run).
 void resetRuntime();

@@ -7,9 +7,12 @@
 
 #include "platform/dosdir.hpp"
 #include "platform/dosfile.hpp"
+#include "platform/dosnames.hpp"
 #include "platform/hostio.hpp"
+#include "platform/hostwrite.hpp"
 #include "platform/printer.hpp"
 #include "platform/runtime.hpp"
+#include "platform/textfield.hpp"
 
 namespace platform {
 
@@ -17,13 +20,7 @@ namespace {
 
 constexpr std::size_t BufferSize = 16 * 1024;
 constexpr char EndOfFileMark = 26;
-constexpr int FileNotFound = 2;
-constexpr int AccessDenied = 5;
-
-bool isPrinterName(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return name.size() == 3 && (name[0] | 0x20) == 'p' && (name[1] | 0x20) == 'r' && (name[2] | 0x20) == 'n';
-}
+bool isPrinterName(std::string_view name) { return dosnames::canonicalDosName(name) == "PRN"; }
 
 }  // namespace
 
@@ -192,7 +189,7 @@ bool TextFile::eof() {
 
 int TextFile::send(const char* data, std::size_t size) {
     const bool written =
-        isPrinter_ ? writePrinter(PrinterChannel{fd_, printerChild_}, data, size) : hostio::writeAll(fd_, data, size);
+        isPrinter_ ? writePrinter(PrinterChannel{fd_, printerChild_}, data, size) : writeAll(fd_, data, size);
     if (!written) writeFailed_ = true;
     return written ? 0 : ErrorDiskWrite;
 }
@@ -215,12 +212,7 @@ void TextFile::write(std::string_view text) {
     ioReport(0);
 }
 
-void TextFile::writeInt(long long value, int width) {
-    std::string digits = std::to_string(value);
-    if (width > 0 && digits.size() < static_cast<std::size_t>(width))
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-    write(digits);
-}
+void TextFile::writeInt(long long value, int width) { write(rightAligned(value, width)); }
 
 void TextFile::writeLine(std::string_view text) {
     write(text);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/display/display.hpp"
 #include "platform/vga_font.hpp"
 
 namespace platform {
@@ -63,8 +62,6 @@ const std::array<Rgb, 256> VgaDefaultPalette = [] {
         palette[i] = {eightBit(VgaDefaultDac[i][0]), eightBit(VgaDefaultDac[i][1]), eightBit(VgaDefaultDac[i][2])};
     return palette;
 }();
-
-void waitRetrace() { display().waitRetrace(); }
 
 Vga& vga() {
     static Vga instance;

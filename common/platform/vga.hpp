@@ -85,8 +85,4 @@ private:
 // The one VGA adapter of the program.
 Vga& vga();
 
-// Returns as the next vertical retrace begins, 70 times a second (counted, not waited
-// for, in headless runs); the display shows the frame then.
-void waitRetrace();
-
 }  // namespace platform

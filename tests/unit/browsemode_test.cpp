@@ -10,7 +10,7 @@
 
 #include "catalogue.hpp"
 #include "commands.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 #include "platform/vga.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"

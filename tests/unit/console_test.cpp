@@ -107,6 +107,7 @@ TEST(Console, WriteIntRightAlignsInAField) {
 
 TEST(Console, CtrlBreakActsAtTheNextOutput) {
     platform::console().reset();
+    platform::console().setOutputCheck(platform::checkBreak);  // as a program run sets it
     platform::keyboard().push('x');
     platform::requestBreak();
     try {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 #include "support/headless_run.hpp"
 #include "support/temp_dir.hpp"
 

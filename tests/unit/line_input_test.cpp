@@ -5,6 +5,7 @@
 
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 #include "support/headless_run.hpp"
 
 using namespace testing_support;

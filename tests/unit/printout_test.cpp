@@ -14,6 +14,7 @@
 #include "mainscreen_image.hpp"
 #include "platform/console.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 #include "support/headless_run.hpp"
 #include "support/scoped_env.hpp"
 #include "support/screen_rows.hpp"

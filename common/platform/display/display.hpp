@@ -1,6 +1,7 @@
 // A presentation of the console and keyboard models: shows the model and feeds it keys.
-// The programs never ask which presentation runs; the factory in platform/program.cpp
-// picks one from the environment.
+// The programs never ask which presentation runs: they use the platform services
+// (platform/services.hpp), which the presentation answers; the factory in
+// platform/program.cpp picks one from the environment.
 #pragma once
 
 #include "platform/runtime.hpp"
@@ -26,9 +27,20 @@ public:
     virtual void waitRetrace() = 0;
     // The program has ended: show the last state and give the host back what was taken.
     virtual void finish(const ProgramEnd& end) = 0;
+
+    // A child program is about to run: the host's screen and input go back to how the
+    // user had them. resume() takes them again and shows the whole model afresh.
+    virtual void suspend() {}
+    virtual void resume() {}
+
+    // What DOS says of standard output: a character device (the console) or a file.
+    virtual bool standardOutputIsDevice() const = 0;
 };
 
+// The presentation of this run; before a run starts and after it ends, one that shows
+// nothing and has no keys (a key read acts as Ctrl-Break).
 Display& display();
+// Makes `display` the presentation (nullptr: the do-nothing one again).
 void setDisplay(Display* display);
 
 }  // namespace platform

@@ -37,12 +37,9 @@ void HeadlessDisplay::waitForKey() { deliverNextGroup(); }
 // script's next group arrives at the next read.
 void HeadlessDisplay::pollKeys() {}
 
-void HeadlessDisplay::delay(int milliseconds) {
-    if (milliseconds > 0) delayed_ += milliseconds;
-    keyRead();
-}
+void HeadlessDisplay::delay(int) { keyRead(); }
 
-void HeadlessDisplay::waitRetrace() { ++retraces_; }
+void HeadlessDisplay::waitRetrace() {}
 
 void HeadlessDisplay::finish(const ProgramEnd&) { snapshot("final"); }
 

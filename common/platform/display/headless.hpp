@@ -1,6 +1,6 @@
 // The headless presentation: keys from a script, snapshots of the model written to a
-// directory at every key read and pause and once at the end. Delays are counted, not
-// waited for.
+// directory at every key read and pause and once at the end. Delays and retraces are
+// not waited for.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +25,8 @@ public:
     void delay(int milliseconds) override;
     void waitRetrace() override;
     void finish(const ProgramEnd& end) override;
-
-    long long delayedMilliseconds() const { return delayed_; }
-    long long retraces() const { return retraces_; }
-    int snapshotsWritten() const { return sequence_; }
+    // The console is standard output's device: what the program writes is on the screen.
+    bool standardOutputIsDevice() const override { return true; }
 
 private:
     void snapshot(const std::string& name);
@@ -38,8 +36,6 @@ private:
     std::size_t next_ = 0;
     std::optional<std::filesystem::path> snapshots_;
     int sequence_ = 0;
-    long long delayed_ = 0;
-    long long retraces_ = 0;
 };
 
 // The text snapshot of a screen: 25 lines of 80 glyphs in UTF-8, each ended by LF.

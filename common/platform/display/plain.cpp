@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "platform/console.hpp"
 #include "platform/cp437.hpp"
+#include "platform/hostwrite.hpp"
 #include "platform/keyboard.hpp"
 
 namespace platform {
@@ -29,12 +31,7 @@ public:
     void clearedScreen() override {}
     void videoModeSet(int) override {}
     void flush() {
-        std::size_t done = 0;
-        while (done < out_.size()) {
-            const ssize_t n = ::write(STDERR_FILENO, out_.data() + done, out_.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
+        writeAll(STDERR_FILENO, out_.data(), out_.size());  // nowhere to report a failure
         out_.clear();
     }
 
@@ -42,9 +39,22 @@ private:
     std::string out_;
 };
 
+void onInterrupt(int) { requestBreak(); }
+
 class PlainDisplay : public Display {
 public:
-    void start() override { console().setStream(&stream_); }
+    void start() override {
+        console().setStream(&stream_);
+        // Ctrl-C is Ctrl-Break here too, which the program acts on at its next output or
+        // file operation (exit code 255), instead of being killed halfway. Ignored on
+        // purpose (a background job of a script), it stays ignored.
+        if (::sigaction(SIGINT, nullptr, &previousInterrupt_) != 0 || previousInterrupt_.sa_handler == SIG_IGN) return;
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, nullptr);
+        interruptTaken_ = true;
+    }
     void waitForKey() override {
         stream_.flush();
         requestBreak();
@@ -55,10 +65,15 @@ public:
     void finish(const ProgramEnd&) override {
         stream_.flush();
         console().setStream(nullptr);
+        if (interruptTaken_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
+        interruptTaken_ = false;
     }
+    bool standardOutputIsDevice() const override { return false; }
 
 private:
     PlainStream stream_;
+    struct sigaction previousInterrupt_ {};
+    bool interruptTaken_ = false;
 };
 
 }  // namespace

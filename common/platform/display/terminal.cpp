@@ -15,12 +15,12 @@
 #include "platform/cp437.hpp"
 #include "platform/display/graphicspresenter.hpp"
 #include "platform/display/graphicsprobe.hpp"
-#include "platform/display/handover.hpp"
 #include "platform/display/keydecoder.hpp"
 #include "platform/display/linewriter.hpp"
 #include "platform/display/palette.hpp"
 #include "platform/display/screenwriter.hpp"
 #include "platform/display/termstate.hpp"
+#include "platform/hostwrite.hpp"
 #include "platform/display/vgasketch.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/vga.hpp"
@@ -50,9 +50,9 @@ struct WindowSize {
     int pixelHeight = 0;
 };
 
-WindowSize windowSize() {
+WindowSize windowSize(int fd) {
     winsize ws{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return {};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return {};
     return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
 
@@ -78,27 +78,12 @@ int millisecondsUntil(Clock::time_point deadline) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-void writeAll(const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd out{STDOUT_FILENO, POLLOUT, 0};
-            ::poll(&out, 1, 100);
-            continue;
-        }
-        if (n <= 0) return;  // the terminal is gone: nothing left to show it on
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
 class TerminalDisplay final : public Display, private ConsoleStream {
 public:
-    TerminalDisplay()
-        : lines_(out_),
+    TerminalDisplay(int input, int output)
+        : input_(input),
+          output_(output),
+          lines_(out_),
           depth_(colourDepthFor(std::getenv("TERM"), std::getenv("COLORTERM"))),
           writer_(depth_),
           escDelay_(std::chrono::milliseconds(escDelayMilliseconds())) {}
@@ -112,9 +97,9 @@ public:
     void delay(int milliseconds) override;
     void waitRetrace() override;
     void finish(const ProgramEnd& end) override;
-
-    void suspend();
-    void resume();
+    void suspend() override;
+    void resume() override;
+    bool standardOutputIsDevice() const override { return true; }
 
 private:
     // The console's text stream: written at the cursor in line mode; in full screen the
@@ -154,6 +139,12 @@ private:
     void readTerminal();
     void deliverKeys();
 
+    // The terminal's screen goes nowhere else once it is gone, so a failed write is
+    // dropped.
+    void writeOut(std::string_view bytes) { writeAll(output_, bytes.data(), bytes.size()); }
+
+    int input_;
+    int output_;
     std::string out_;  // bytes for the terminal, written in one go
     LineWriter lines_;
     ColourDepth depth_;
@@ -181,19 +172,19 @@ private:
     int lineColumn_ = 1;  // the console's column in line mode: where the normal screen's cursor rests
 };
 
-TerminalDisplay* active = nullptr;
-
 void TerminalDisplay::start() {
-    takeTerminal();
+    // Without a key input the output terminal's settings are the ones to change (its
+    // output processing must be off all the same).
+    takeTerminal(input_ >= 0 ? input_ : output_, output_);
+    inputClosed_ = input_ < 0;
     started_ = true;
-    active = this;
     epoch_ = lastFlush_ = Clock::now();
     console().setStream(this);
 }
 
 void TerminalDisplay::enterFullScreen() {
     flush();
-    writeAll(EnterFullScreen);
+    writeOut(EnterFullScreen);
     setScreenModeBytes(EnterFullScreen, LeaveFullScreen);
     fullScreen_ = true;
     sizeKnown_ = false;
@@ -201,7 +192,7 @@ void TerminalDisplay::enterFullScreen() {
 
 void TerminalDisplay::flush() {
     if (out_.empty()) return;
-    writeAll(out_);
+    writeOut(out_);
     out_.clear();
     lastFlush_ = Clock::now();
 }
@@ -222,7 +213,7 @@ void TerminalDisplay::present() {
         // Resized or continued: the terminal's picture is unknown, everything is drawn.
         redrawPending_ = false;
         sizeKnown_ = true;
-        size_ = windowSize();
+        size_ = windowSize(output_);
         noticeShown_ = false;
         out_ += "\x1b[0m\x1b[2J";
         writer_.invalidate();
@@ -273,7 +264,7 @@ GraphicsProtocol TerminalDisplay::chooseGraphics() {
         return *known;
     GraphicsProbe probe;
     flush();
-    writeAll(std::string(GraphicsProbe::Query));
+    writeOut(std::string(GraphicsProbe::Query));
     probe_ = &probe;
     // Keys typed meanwhile are queued as usual; only the answers go to the probe.
     const auto deadline = Clock::now() + std::chrono::milliseconds(GraphicsProbe::PatienceMilliseconds);
@@ -283,7 +274,7 @@ GraphicsProtocol TerminalDisplay::chooseGraphics() {
     probedPixelHeight_ = probe.pixelHeight();
     const GraphicsProtocol protocol = probe.protocol();
     if (protocol == GraphicsProtocol::Sixel && probe.colourRegisters() > 0 && probe.colourRegisters() < 256)
-        writeAll(SixelRegistersFor256);
+        writeOut(SixelRegistersFor256);
     return protocol;
 }
 
@@ -317,7 +308,7 @@ void TerminalDisplay::deliverKeys() {
 
 void TerminalDisplay::readTerminal() {
     char buffer[512];
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t n = ::read(input_, buffer, sizeof buffer);
     if (n > 0) {
         decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
         // Answers to questions: the probe's while it asks, dropped otherwise.
@@ -337,7 +328,7 @@ void TerminalDisplay::readTerminal() {
 // nothing follows it within the Esc delay.
 void TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline) {
     if (decoder_.pending() && (!deadline || escDeadline_ < *deadline)) deadline = escDeadline_;
-    pollfd fds[2] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
+    pollfd fds[2] = {{inputClosed_ ? -1 : input_, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, deadline ? millisecondsUntil(*deadline) : -1);
     if (ready > 0 && (fds[1].revents & POLLIN)) {
         if (takeSignalEvents().redraw) redrawPending_ = true;
@@ -351,6 +342,10 @@ void TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline) {
 
 void TerminalDisplay::waitForKey() {
     present();
+    if (inputClosed_) {
+        requestBreak();  // no key will ever come
+        return;
+    }
     while (!keyboard().hasKey() && !breakRequested()) {
         waitForInput(std::nullopt);
         if (redrawPending_) present();
@@ -392,7 +387,7 @@ void TerminalDisplay::finish(const ProgramEnd& end) {
         if (!end.finalMessage.empty() && lineColumn_ != 1) bytes += "\r\n";  // on a line of its own
         for (const char c : end.finalMessage) bytes += cp437ToUtf8(static_cast<std::uint8_t>(c));
         if (!end.finalMessage.empty()) bytes += "\r\n";
-        writeAll(bytes);
+        writeOut(bytes);
         setScreenModeBytes("", "");
     } else if (!suspended_) {
         // The shell's prompt starts on a row of its own, as it did after DOS programs
@@ -404,7 +399,6 @@ void TerminalDisplay::finish(const ProgramEnd& end) {
     releaseTerminal();
     console().setStream(nullptr);
     started_ = false;
-    if (active == this) active = nullptr;
 }
 
 void TerminalDisplay::suspend() {
@@ -414,7 +408,7 @@ void TerminalDisplay::suspend() {
         if (graphicsShown_) graphics_->leave(out_);
         graphicsShown_ = false;
         out_ += LeaveFullScreen;
-        writeAll(out_);
+        writeOut(out_);
         out_.clear();
         setScreenModeBytes("", "");
     } else {
@@ -429,7 +423,7 @@ void TerminalDisplay::resume() {
     reclaimTerminalSettings();
     suspended_ = false;
     if (!fullScreen_) return;
-    writeAll(EnterFullScreen);
+    writeOut(EnterFullScreen);
     setScreenModeBytes(EnterFullScreen, LeaveFullScreen);
     redrawPending_ = true;
     present();
@@ -439,14 +433,8 @@ void TerminalDisplay::resume() {
 
 void setGraphicsPresenterMaker(GraphicsPresenterMaker maker) { graphicsMaker = maker; }
 
-std::unique_ptr<Display> makeTerminalDisplay() { return std::make_unique<TerminalDisplay>(); }
-
-void suspendTerminal() {
-    if (active) active->suspend();
-}
-
-void resumeTerminal() {
-    if (active) active->resume();
+std::unique_ptr<Display> makeTerminalDisplay(int inputFd, int outputFd) {
+    return std::make_unique<TerminalDisplay>(inputFd, outputFd);
 }
 
 }  // namespace platform

@@ -9,8 +9,10 @@
 
 namespace platform {
 
-// Takes over the terminal on standard input/output (raw input, output processing off,
-// signal handlers). Call only when both are terminals.
-std::unique_ptr<Display> makeTerminalDisplay();
+// A presentation on the terminal that `inputFd` reads keys from and `outputFd` shows
+// the screen on (standard input and output for the programs, a pseudo-terminal in
+// tests). start() takes the terminal over (raw input, output processing off, signal
+// handlers); finish() gives it back.
+std::unique_ptr<Display> makeTerminalDisplay(int inputFd, int outputFd);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/hostwrite.hpp"
 #include "platform/keyboard.hpp"
 
 namespace platform {
@@ -24,6 +25,9 @@ std::atomic<const char*> leaveBytes{""};
 volatile std::sig_atomic_t redrawPending = 0;
 volatile std::sig_atomic_t stoppedBySignal = 0;
 int wakePipe[2] = {-1, -1};
+// The terminal taken over: its settings descriptor (input) and where the screen goes.
+std::atomic<int> inputFd{STDIN_FILENO};
+std::atomic<int> outputFd{STDOUT_FILENO};
 
 constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
 constexpr int EventSignals[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
@@ -35,16 +39,7 @@ struct SavedAction {
 SavedAction previous[sizeof FatalSignals / sizeof FatalSignals[0] + sizeof EventSignals / sizeof EventSignals[0]];
 int previousCount = 0;
 
-void writeAll(const char* bytes) {
-    std::size_t left = std::strlen(bytes);
-    while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
+void writeScreen(const char* bytes) { writeAll(outputFd.load(), bytes, std::strlen(bytes)); }
 
 void wake() {
     if (wakePipe[1] < 0) return;
@@ -75,9 +70,9 @@ termios rawSettings() {
 // Async-signal-safe: only write(), tcsetattr() and tcflush().
 void restoreForSignal() {
     if (!taken.load() || lent.load()) return;
-    writeAll(leaveBytes.load());
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    writeScreen(leaveBytes.load());
+    ::tcsetattr(inputFd.load(), TCSANOW, &savedSettings);
+    ::tcflush(inputFd.load(), TCIFLUSH);
 }
 
 const struct sigaction* previousAction(int sig) {
@@ -113,8 +108,8 @@ void onEventSignal(int sig) {
             if (taken.load() && !lent.load()) {
                 const int saved = errno;
                 const termios raw = rawSettings();
-                ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-                if (stoppedBySignal) writeAll(enterBytes.load());
+                ::tcsetattr(inputFd.load(), TCSANOW, &raw);
+                if (stoppedBySignal) writeScreen(enterBytes.load());
                 errno = saved;
             }
             stoppedBySignal = 0;
@@ -154,9 +149,11 @@ bool openWakePipe() {
 
 }  // namespace
 
-bool takeTerminal() {
+bool takeTerminal(int input, int output) {
     if (taken.load()) return true;
-    if (::tcgetattr(STDIN_FILENO, &savedSettings) != 0) return false;
+    if (::tcgetattr(input, &savedSettings) != 0) return false;
+    inputFd.store(input);
+    outputFd.store(output);
     openWakePipe();
     static const bool registered = std::atexit(restoreAtExit) == 0;
     (void)registered;
@@ -173,14 +170,14 @@ bool takeTerminal() {
     for (const int sig : EventSignals) install(sig, onEventSignal);
     taken.store(true);
     const termios raw = rawSettings();
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    ::tcsetattr(inputFd.load(), TCSADRAIN, &raw);
     return true;
 }
 
 void releaseTerminal() {
     if (!taken.load()) return;
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedSettings);
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    ::tcsetattr(inputFd.load(), TCSADRAIN, &savedSettings);
+    ::tcflush(inputFd.load(), TCIFLUSH);
     taken.store(false);
     for (int i = previousCount - 1; i >= 0; --i) ::sigaction(previous[i].signal, &previous[i].action, nullptr);
     previousCount = 0;
@@ -191,13 +188,13 @@ void releaseTerminal() {
 void lendTerminalSettings() {
     if (!taken.load() || lent.load()) return;
     lent.store(true);
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedSettings);
+    ::tcsetattr(inputFd.load(), TCSADRAIN, &savedSettings);
 }
 
 void reclaimTerminalSettings() {
     if (!taken.load() || !lent.load()) return;
     const termios raw = rawSettings();
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    ::tcsetattr(inputFd.load(), TCSADRAIN, &raw);
     lent.store(false);
 }
 

@@ -6,11 +6,11 @@
 
 namespace platform {
 
-// Saves the settings of the terminal on standard input and switches it to raw input:
-// keys one by one without echo, no output processing (LF only moves down), Ctrl-C still
-// a SIGINT; installs the signal handlers. False when standard input has no terminal
-// settings (nothing is changed then).
-bool takeTerminal();
+// Saves the settings of the terminal on `input` and switches it to raw input: keys one
+// by one without echo, no output processing (LF only moves down), Ctrl-C still a
+// SIGINT; installs the signal handlers, which write the screen mode bytes to `output`.
+// False when `input` has no terminal settings (nothing is changed then).
+bool takeTerminal(int input, int output);
 // Puts the saved settings back, drops input still on its way (terminal replies, keys
 // typed ahead) and removes the signal handlers. Does nothing when not taken.
 void releaseTerminal();

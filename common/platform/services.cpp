@@ -1,0 +1,71 @@
+#include "platform/services.hpp"
+
+#include "platform/console.hpp"
+#include "platform/display/display.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/runtime.hpp"
+
+namespace platform {
+
+std::uint8_t readKey() {
+    checkBreak();
+    display().keyRead();
+    while (!keyboard().hasKey()) {
+        display().waitForKey();
+        checkBreak();
+    }
+    return keyboard().pop();
+}
+
+bool keyPressed() {
+    checkBreak();
+    if (!keyboard().hasKey()) display().pollKeys();
+    return keyboard().hasKey();
+}
+
+void readLine(ShortString<255>& line) {
+    Console& con = console();
+    // What the storage held before: a character taken back gives its place back to it,
+    // so that only typed characters ever stand in the line (callers fill it first).
+    const ShortString<255> before = line;
+    auto takeBack = [&] {
+        --line.length;
+        line.chars[line.length] = before.chars[line.length];
+        con.write("\b \b");
+    };
+    line.length = 0;
+    for (;;) {
+        const std::uint8_t key = readKey();
+        if (key == 0) {
+            readKey();  // the scan code of an extended key: not taken
+            continue;
+        }
+        if (key == 13) {
+            con.write("\r\n");
+            return;
+        }
+        if (key == 8) {
+            if (line.length > 0) takeBack();
+            continue;
+        }
+        if (key == 27) {
+            while (line.length > 0) takeBack();
+            continue;
+        }
+        if (key < 32) continue;
+        if (line.length >= LineInputLimit) continue;
+        line.append(static_cast<char>(key));
+        con.write(static_cast<char>(key));
+    }
+}
+
+void delay(int milliseconds) { display().delay(milliseconds); }
+
+void waitRetrace() { display().waitRetrace(); }
+
+bool standardOutputIsDevice() { return display().standardOutputIsDevice(); }
+
+void suspendForChild() { display().suspend(); }
+void resumeAfterChild() { display().resume(); }
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// The terminal presentation driven in-process through a pseudo-terminal: what it
+// writes, the keys it takes, and the terminal settings it leaves at each step.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/console.hpp"
+#include "platform/display/display.hpp"
+#include "platform/display/terminal.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/services.hpp"
+
+namespace {
+
+class TerminalPtyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(::grantpt(master_), 0);
+        ASSERT_EQ(::unlockpt(master_), 0);
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 30;
+        ASSERT_EQ(::ioctl(slave_, TIOCSWINSZ, &size), 0);
+        ASSERT_EQ(::tcgetattr(slave_, &userSettings_), 0);
+        platform::console().reset();
+        platform::keyboard().clear();
+        platform::clearBreak();
+        display_ = platform::makeTerminalDisplay(slave_, slave_);
+        platform::setDisplay(display_.get());
+    }
+
+    void TearDown() override {
+        if (display_) display_->finish(platform::ProgramEnd{});
+        platform::setDisplay(nullptr);
+        display_.reset();
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+
+    // What the presentation has written, read until `needle` has come (or nothing more
+    // comes for a while, so a failing test ends).
+    std::string readUntil(const std::string& needle) {
+        while (screen_.find(needle) == std::string::npos) {
+            pollfd in{master_, POLLIN, 0};
+            if (::poll(&in, 1, 5000) <= 0) break;
+            char buffer[4096];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            screen_.append(buffer, static_cast<std::size_t>(n));
+        }
+        std::string seen = screen_;
+        const std::size_t at = screen_.find(needle);
+        screen_.erase(0, at == std::string::npos ? screen_.size() : at + needle.size());
+        return seen;
+    }
+
+    void type(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+
+    bool cooked() {
+        termios now{};
+        ::tcgetattr(slave_, &now);
+        return (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0 && (now.c_oflag & OPOST) != 0;
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    termios userSettings_{};
+    std::string screen_;
+    std::unique_ptr<platform::Display> display_;
+};
+
+TEST_F(TerminalPtyTest, LineModeWritesAtTheCursorTakesKeysAndGivesTheSettingsBack) {
+    display_->start();
+    EXPECT_FALSE(cooked()) << "raw while the program runs";
+    platform::console().write("Loading\r\n");
+    type("x");
+    EXPECT_EQ(platform::readKey(), 'x');
+    EXPECT_NE(readUntil("Loading\r\n").find("Loading\r\n"), std::string::npos) << "written out before the key wait";
+    type("\x1b[A");  // Up, as xterm sends it
+    EXPECT_EQ(platform::readKey(), 0);
+    EXPECT_EQ(platform::readKey(), platform::scan::Up);
+
+    display_->finish(platform::ProgramEnd{});
+    display_.reset();
+    EXPECT_TRUE(cooked()) << "the user's settings are back";
+}
+
+TEST_F(TerminalPtyTest, SuspendGivesTheChildTheNormalScreenAndResumeRedrawsAll) {
+    display_->start();
+    platform::console().setVideoMode(platform::TextMode);
+    platform::console().write("Catalogue");
+    type("k");
+    EXPECT_EQ(platform::readKey(), 'k');
+    const std::string fullScreen = readUntil("Catalogue");
+    EXPECT_NE(fullScreen.find("\x1b[?1049h"), std::string::npos) << "alternate screen";
+    ASSERT_NE(fullScreen.find("Catalogue"), std::string::npos);
+
+    platform::suspendForChild();
+    const std::string handedOver = readUntil("\x1b[?1049l");
+    EXPECT_NE(handedOver.find("\x1b[?25h"), std::string::npos) << "cursor visible for the child";
+    EXPECT_NE(handedOver.find("\x1b[?1049l"), std::string::npos) << "normal screen for the child";
+    EXPECT_TRUE(cooked()) << "the child gets the user's settings";
+
+    platform::resumeAfterChild();
+    EXPECT_FALSE(cooked());
+    const std::string retaken = readUntil("Catalogue");
+    EXPECT_NE(retaken.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(retaken.find("Catalogue"), std::string::npos) << "the whole screen is drawn again";
+
+    display_->finish(platform::ProgramEnd{});
+    display_.reset();
+    EXPECT_TRUE(cooked());
+}
+
+TEST_F(TerminalPtyTest, NoKeyInputMakesAKeyReadACtrlBreak) {
+    display_.reset();
+    display_ = platform::makeTerminalDisplay(-1, slave_);
+    platform::setDisplay(display_.get());
+    display_->start();
+    platform::console().write("More:");
+    display_->waitForKey();
+    EXPECT_TRUE(platform::breakRequested()) << "no key will ever come";
+    platform::clearBreak();
+    EXPECT_NE(readUntil("More:").find("More:"), std::string::npos);
+}
+
+}  // namespace
