@@ -216,6 +216,7 @@ struct Cache {
 };
 
 Cache cache;
+std::uint64_t reads = 0;
 
 const View& readAfresh() {
     timespec readAt{};
@@ -223,6 +224,7 @@ const View& readAfresh() {
     Stamp stamp;
     const bool stamped = stampOfCurrentDirectory(stamp);
     std::vector<Entry> entries;
+    ++reads;
     // A folder that cannot be listed is not an empty one: acting on that picture would
     // ask again for files that are there and write over them. Nothing can go on, so
     // the run ends here, whether the caller checks its I/O or not.
@@ -261,5 +263,7 @@ void invalidate() {
     cache.valid = false;
     cache.trusted = false;
 }
+
+std::uint64_t directoryReads() { return reads; }
 
 }  // namespace platform::dosview

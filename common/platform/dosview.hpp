@@ -44,4 +44,8 @@ void invalidate();
 // 0 when the current directory can be listed, else the DOS code of why not (3 or 5).
 int currentDirectoryFailure();
 
+// How many times the directory has been read so far: what keeps a thousand name
+// lookups from costing a thousand reads can be checked by counting.
+std::uint64_t directoryReads();
+
 }  // namespace platform::dosview

@@ -179,6 +179,7 @@ TEST_F(BrindexTest, FirstArgumentSelectsFileModeOnlyWhenItIsExactlySlashF) {
         {{"/f"}, true}, {{"/f", "x"}, true}, {{"/F"}, false}, {{"-f"}, false}, {{"/f2"}, false}, {{}, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
         std::filesystem::remove(folder / "BRINDEX.TXT");
         const auto result = run(c.args);
         EXPECT_EQ(result.exitCode, 0);

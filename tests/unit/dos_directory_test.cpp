@@ -19,6 +19,7 @@
 
 #include "platform/dosdir.hpp"
 #include "platform/dosfile.hpp"
+#include "platform/dosview.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace testing_support;
@@ -408,16 +409,15 @@ TEST_F(DosDirectoryTest, ResolutionFollowsChangesMadeBehindItsBack) {
 
 TEST_F(DosDirectoryTest, ResolvingTheCompanionsOfAThousandMapsReadsTheDirectoryOnce) {
     for (int i = 0; i < 1000; ++i) file("map" + std::to_string(i) + ".pud");
+    // The view trusts what it read only once the directory's time stamp lies a file
+    // system clock tick in the past.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t before = platform::dosview::directoryReads();
     int found = 0;
     for (int i = 0; i < 1000; ++i) {
         const std::string base = "MAP" + std::to_string(i) + ".";
         for (const char* ext : {"PUD", "TXT", "JPG", "GIF"}) found += platform::hostNameOf(base + ext).has_value();
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(found, 1000);
-    // Reading the directory for each name would take seconds; cached it takes a few
-    // milliseconds even under the sanitizers.
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 1u) << "4000 lookups";
 }

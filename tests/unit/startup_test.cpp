@@ -107,16 +107,18 @@ TEST_F(StartupTest, CtrlBreakInTheDialogueEndsWith255AndWritesNoConfiguration) {
 TEST_F(StartupTest, ConfigurationFirstLineOnly) {
     map(folder, "MAP1.PUD");
     const struct {
+        const char* what;
         std::string bytes;
         std::string editor;
     } cases[] = {
-        {"/usr/bin/vim\r\nsecond line\r\n", "/usr/bin/vim"},
-        {"/usr/bin/vim\nsecond\n", "/usr/bin/vim"},
-        {"\r\n/usr/bin/vim\r\n", ""},
-        {"", ""},
-        {std::string(300, 'p') + "\r\n", std::string(255, 'p')},
+        {"CR LF lines", "/usr/bin/vim\r\nsecond line\r\n", "/usr/bin/vim"},
+        {"LF lines", "/usr/bin/vim\nsecond\n", "/usr/bin/vim"},
+        {"empty first line", "\r\n/usr/bin/vim\r\n", ""},
+        {"empty file", "", ""},
+        {"line beyond 255 characters", std::string(300, 'p') + "\r\n", std::string(255, 'p')},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         config(folder, c.bytes);
         EXPECT_EQ(start().exitCode, 0);
         EXPECT_EQ(EditorPath.str(), c.editor);
@@ -206,6 +208,7 @@ TEST_F(StartupTest, CompanionCombinations) {
         {{"MAP1.BMP", "MAP1.DOC"}, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.companions));
         for (const auto& name : c.companions) writeFile(folder / name, "x");
         EXPECT_EQ(start().exitCode, 0);
         EXPECT_EQ(catalogue.entries[1].hasDescription, c.hasDescription) << c.companions.size();
@@ -294,6 +297,7 @@ TEST(EntryFileName, ReplacesTheExtensionAfterTheFirstDot) {
         {"ABCDEFGH.PUD ", ".TXT", "ABCDEFGH.TXT"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.name << "\" with " << c.extension);
         MapEntry entry;
         entry.name.assign(c.name);
         EXPECT_EQ(entryFileName(entry, c.extension).view(), c.expected);
