@@ -10,7 +10,8 @@
 #     1,000, 10,000 and 50,000 maps in the folder, and the growth per file;
 #   - bytes sent to the terminal per key (one Down, no scroll; PgDn after Down; Down
 #     on the last row) against curses-screens, a small curses program drawing the same
-#     cells, each in an 80 x 25 tmux pane with TERM=tmux-256color, recorded by script(1).
+#     cells, each in an 80 x 25 tmux pane with TERM=tmux-256color, recorded by script(1);
+#     quorlan once with 16/256 colours and once with COLORTERM=truecolor.
 #
 #   bash bench/run.sh                 # RUNS=10 timed runs per command
 #   RUNS=5 BUILD_DIR=/tmp/b bash bench/run.sh
@@ -160,11 +161,11 @@ unset QUORLAN_DISPLAY
 tmux -L "$sock" -f /dev/null new-session -d -s idle -x 80 -y 25
 tmux -L "$sock" set -g default-terminal tmux-256color
 tmux -L "$sock" set -g status off
-pane() {  # pane NAME COMMAND...: runs the command under script(1) in an 80 x 25 pane
-    local name=$1
-    shift
+pane() {  # pane NAME COLORTERM COMMAND...: the command under script(1) in an 80 x 25 pane
+    local name=$1 colorterm=$2
+    shift 2
     tmux -L "$sock" new-session -d -s "$name" -x 80 -y 25 -c "$start" \
-        env -u COLORTERM LC_ALL=C.UTF-8 script -q -f -c "$*" "$work/$name.rec"
+        env -u COLORTERM ${colorterm:+COLORTERM=$colorterm} LC_ALL=C.UTF-8 script -q -f -c "$*" "$work/$name.rec"
 }
 bytes() { stat -c %s "$work/$1.rec" 2>/dev/null || echo 0; }
 shows() { tmux -L "$sock" capture-pane -p -t "$1" | grep -q -- "$2"; }
@@ -180,15 +181,19 @@ settle() {  # waits until pane $1 shows text $2 and its recording stops growing
         [ "$before" = "$after" ] && break
     done
 }
-pane quorlan "$quorlan"
-pane curses "$curses_screens ${screens[*]}"
-for name in quorlan curses; do settle "$name" "   1/1000"; done
+# The same program with 24-bit colour (exact VGA colours, longer colour codes) is
+# measured beside it; curses has no 24-bit colour on this terminal type.
+pane quorlan "" "$quorlan"
+pane quorlan24 truecolor "$quorlan"
+pane curses "" "$curses_screens ${screens[*]}"
+panes=(quorlan quorlan24 curses)
+for name in "${panes[@]}"; do settle "$name" "   1/1000"; done
 labels=("one Down, no scroll" "PgDn after Down" "Down on the last row")
 keys=(Down PgDn Down)
 counters=("   2/1000" "  22/1000" "  23/1000")
 for k in 0 1 2; do
     declare -A sent=()
-    for name in quorlan curses; do
+    for name in "${panes[@]}"; do
         before=$(bytes "$name")
         tmux -L "$sock" send-keys -t "$name" "${keys[$k]}"
         settle "$name" "${counters[$k]}"
@@ -198,9 +203,10 @@ for k in 0 1 2; do
         say "warning: after ${labels[$k]} the two panes differ"
     fi
     row "terminal bytes, ${labels[$k]} (against ncurses)" "${sent[quorlan]}" "${sent[curses]}" "ratio 1.0"
+    row "the same, quorlan in 24-bit colour" "${sent[quorlan24]}" "${sent[curses]}" "ratio 1.0"
     unset sent
 done
-for name in quorlan curses; do tmux -L "$sock" send-keys -t "$name" Escape; done
+for name in "${panes[@]}"; do tmux -L "$sock" send-keys -t "$name" Escape; done
 
 # --- The table.
 echo "| measure | ours | floor or peer | ratio | goal | met |"

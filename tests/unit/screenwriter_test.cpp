@@ -343,6 +343,27 @@ TEST(ScreenWriter, InvalidateDrawsEverythingAgainAndHiddenCursorStaysHidden) {
     EXPECT_FALSE(fresh.cursorVisible);
 }
 
+TEST(ScreenWriter, TheCursorIsHiddenWhileALargeUpdateIsDrawn) {
+    // A whole screen takes the terminal several reads: the cursor must not be seen
+    // running over it. A few changed cells arrive at once and need no hiding.
+    ScreenWriter writer(platform::ColourDepth::TrueColour);
+    std::string first;
+    writer.update(listScreen(3), {79, 3, true}, first);
+    writer.invalidate();
+    std::string redraw;
+    writer.update(listScreen(3), {79, 3, true}, redraw);
+    EXPECT_TRUE(redraw.starts_with("\x1b[?25l"));
+    EXPECT_TRUE(redraw.ends_with("\x1b[?25h"));
+
+    std::string step;
+    writer.update(listScreen(4), {79, 4, true}, step);
+    EXPECT_EQ(step.find("\x1b[?25"), std::string::npos) << testing::PrintToString(step);
+    vt::Screen term(80, 25);
+    term.feed(first + step);
+    expectShows(term, listScreen(4));
+    EXPECT_TRUE(term.cursorVisible);
+}
+
 TEST(ScreenWriter, TooSmallNoticeFitsAndNamesTheSize) {
     for (const auto& [width, height] : {std::pair{79, 25}, std::pair{60, 20}, std::pair{30, 10}, std::pair{12, 3}}) {
         const std::string notice = platform::tooSmallNotice(width, height);

@@ -1,6 +1,7 @@
 #include "platform/display/screenwriter.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -18,6 +19,9 @@ constexpr int RewriteGap = 3;
 constexpr int MinShiftGain = 2;
 // The bands tried per update, best first: a scrolled list has one.
 constexpr std::size_t MaxShiftsTried = 3;
+
+// Updates smaller than this arrive at the terminal whole, well within one read.
+constexpr std::size_t SmallUpdate = 1024;
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
@@ -178,29 +182,38 @@ void ScreenWriter::shiftRows(const Shift& shift, std::string& out) {
 }
 
 void ScreenWriter::update(const TextMemory& screen, CursorPlace cursor, std::string& out) {
+    const bool cursorWasShown = cursorShown_ == 1;
     // When rows have moved (the list scrolled), moving them on the terminal and drawing
     // the rest may cost less than drawing every changed cell: each way is tried on a
     // copy of the writer and the shortest bytes are sent.
+    std::string bytes;
     const std::vector<Shift> shifts = shiftsWorthTrying(screen);
     if (shifts.empty()) {
-        drawChanges(screen, cursor, out);
+        drawChanges(screen, cursor, bytes);
+    } else {
+        ScreenWriter best = *this;
+        best.drawChanges(screen, cursor, bytes);
+        for (const Shift& shift : shifts) {
+            ScreenWriter trial = *this;
+            std::string trialBytes;
+            trial.shiftRows(shift, trialBytes);
+            trial.drawChanges(screen, cursor, trialBytes);
+            if (trialBytes.size() < bytes.size()) {
+                best = std::move(trial);
+                bytes = std::move(trialBytes);
+            }
+        }
+        *this = std::move(best);
+    }
+    // A small update reaches the terminal in one read and is drawn at once: hiding the
+    // cursor around it (as a large one needs) would only add bytes.
+    const std::string_view hide = "\x1b[?25l", show = "\x1b[?25h";
+    if (cursorWasShown && cursor.visible && bytes.size() < SmallUpdate && bytes.starts_with(hide) &&
+        bytes.ends_with(show)) {
+        out.append(bytes, hide.size(), bytes.size() - hide.size() - show.size());
         return;
     }
-    ScreenWriter best = *this;
-    std::string bestOut;
-    best.drawChanges(screen, cursor, bestOut);
-    for (const Shift& shift : shifts) {
-        ScreenWriter trial = *this;
-        std::string trialOut;
-        trial.shiftRows(shift, trialOut);
-        trial.drawChanges(screen, cursor, trialOut);
-        if (trialOut.size() < bestOut.size()) {
-            best = std::move(trial);
-            bestOut = std::move(trialOut);
-        }
-    }
-    *this = std::move(best);
-    out += bestOut;
+    out += bytes;
 }
 
 void ScreenWriter::drawChanges(const TextMemory& screen, CursorPlace cursor, std::string& out) {
