@@ -73,16 +73,20 @@ bool isHostPath(std::string_view name) { return name.find('/') != std::string_vi
 int DirSearch::findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec) {
     hits_.clear();
     next_ = 0;
-    // A search reads the directory afresh: sizes and attributes as they are now.
-    const dosview::View& view = dosview::rescanned();
+    // The names as they are now (the view notices every change of the directory's
+    // list of names); sizes and attributes of the hits looked up afresh.
+    const dosview::View& view = dosview::current();
     // Read-only and archive entries are always admitted; hidden, system and directory
     // entries only when the mask holds their bit.
     const std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
     for (const dosview::Entry& entry : view.entries) {
         if ((entry.attr & special & ~attrMask) != 0) continue;
         if (!dosPatternMatches(pattern, entry.dosName)) continue;
-        const std::int64_t size = std::min<std::int64_t>(entry.size, std::numeric_limits<std::int32_t>::max());
-        hits_.push_back(Hit{entry.dosName, static_cast<std::int32_t>(size), entry.attr});
+        std::int64_t size = 0;
+        std::uint8_t attributes = 0;
+        if (!dosview::describe(entry, size, attributes)) continue;
+        size = std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max());
+        hits_.push_back(Hit{entry.dosName, static_cast<std::int32_t>(size), attributes});
     }
     return findNext(rec);
 }

@@ -22,7 +22,7 @@ struct SearchRec {
 
 // Directory search, first and next. Each call returns the search code (0 when an
 // entry was delivered, 18 when there is none more); callers loop while it is 0. The
-// codes go nowhere else (not through ioReport). findFirst reads the directory afresh
+// codes go nowhere else (not through ioReport). findFirst takes the directory as it is now
 // and keeps its hits, so a search is not disturbed by later changes. Directories
 // come too (with the Directory attribute) when the mask admits them; callers that
 // want files skip them. Hidden, system and directory entries need their bit in the

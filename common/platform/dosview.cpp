@@ -85,22 +85,27 @@ int readDirectory(std::vector<Entry>& entries) {
         if (item == nullptr) break;
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st{};
-        // Links are followed; a dangling one is no file DOS could show.
-        if (::fstatat(fd, item->d_name, &st, 0) != 0) continue;
+        // The kind of entry comes with the name on most file systems; only links (which
+        // are followed: a dangling one is no file DOS could show) and entries of
+        // unknown kind are asked about. Sizes and the read-only mark are looked up by
+        // the search, for its hits only.
+        unsigned char type = item->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat st{};
+            if (::fstatat(fd, item->d_name, &st, 0) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
         Entry entry;
         entry.hostName = name;
-        if (S_ISDIR(st.st_mode)) {
+        if (type == DT_DIR) {
             entry.attr = attr::Directory;
-        } else if (S_ISREG(st.st_mode)) {
+        } else if (type == DT_REG) {
             entry.attr = attr::Archive;
-            entry.size = st.st_size;
         } else {
             // Pipes, sockets and devices are not files of a FAT disk (and opening a
             // pipe would wait for a writer).
             continue;
         }
-        if ((st.st_mode & S_IWUSR) == 0) entry.attr |= attr::ReadOnly;
         if (name.front() == '.') entry.attr |= attr::Hidden;
         entries.push_back(std::move(entry));
     }
@@ -150,7 +155,9 @@ void nameMembers(std::vector<Entry>& entries, const BaseGroup& group, const std:
 //    group has yet.
 void assignDosNames(std::vector<Entry>& entries) {
     std::unordered_map<std::string, std::size_t> groupOf;  // upper-cased host base -> group
+    groupOf.reserve(entries.size());
     std::vector<BaseGroup> groups;
+    groups.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string_view base = dosnames::hostBase(entries[i].hostName);
         const auto [it, added] = groupOf.emplace(dosnames::upper(base), groups.size());
@@ -159,6 +166,7 @@ void assignDosNames(std::vector<Entry>& entries) {
     }
 
     std::unordered_set<std::string> takenBases;
+    takenBases.reserve(entries.size() * 2);
     std::vector<BaseGroup> aliased;
     for (const auto& [upperBase, index] : groupOf) {
         BaseGroup& group = groups[index];
@@ -197,6 +205,8 @@ View build(std::vector<Entry> entries) {
     assignDosNames(entries);
     View view;
     view.entries = std::move(entries);
+    for (auto* index : {&view.byDosName, &view.byHostName, &view.byDosBase, &view.byUpperBase})
+        index->reserve(view.entries.size());
 
     for (std::size_t i = 0; i < view.entries.size(); ++i) {
         const Entry& entry = view.entries[i];
@@ -250,6 +260,23 @@ const View& current() {
 }
 
 const View& rescanned() { return readAfresh(); }
+
+bool describe(const Entry& entry, std::int64_t& size, std::uint8_t& attributes) {
+    struct stat st{};
+    if (::stat(entry.hostName.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        attributes = attr::Directory;
+        size = 0;
+    } else if (S_ISREG(st.st_mode)) {
+        attributes = attr::Archive;
+        size = st.st_size;
+    } else {
+        return false;
+    }
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= attr::ReadOnly;
+    if ((entry.attr & attr::Hidden) != 0) attributes |= attr::Hidden;
+    return true;
+}
 
 int currentDirectoryFailure() {
     const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

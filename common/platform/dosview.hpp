@@ -15,8 +15,7 @@ namespace platform::dosview {
 struct Entry {
     std::string hostName;
     std::string dosName;
-    std::int64_t size = 0;
-    std::uint8_t attr = 0;
+    std::uint8_t attr = 0;  // Directory or Archive, and Hidden
 };
 
 struct View {
@@ -40,6 +39,10 @@ const View& current();
 // The view read afresh (sizes and attributes as they are now).
 const View& rescanned();
 void invalidate();
+
+// The entry's size and attributes as they are now (read-only included); false when it
+// is no longer a file or directory.
+bool describe(const Entry& entry, std::int64_t& size, std::uint8_t& attributes);
 
 // 0 when the current directory can be listed, else the DOS code of why not (3 or 5).
 int currentDirectoryFailure();
