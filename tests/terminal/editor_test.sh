@@ -49,6 +49,7 @@ keys d
 wait_for "editing KNOLL.TXT" || fail "the editor did not start on KNOLL.TXT"
 expect_screen_lacks "Filename" "editor: the main screen is not left"
 [ "$(tm display-message -p -t main '#{alternate_on}')" = 0 ] || fail "editor: not on the normal screen"
+[ "$(tm display-message -p -t main '#{cursor_flag}')" = 1 ] || fail "editor: the cursor is hidden"
 diff <(sed 's/rows [0-9]*; columns [0-9]*;//' "$WORK/stty.before") \
     <(sed 's/rows [0-9]*; columns [0-9]*;//' "$WORK/stty.child") >/dev/null ||
     fail "editor: not given the user's terminal settings"
