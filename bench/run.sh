@@ -66,7 +66,12 @@ done
 for dir in "$work"/maps-* "$start"; do printf '/usr/bin/true\r\n' >"$dir/QUORLAN.CFG"; done
 printf 'Esc\n' >"$work/esc.keys"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-851169600}
-export QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/esc.keys"
+# Quorlan runs headless (no terminal) with the key script Esc; the variables are
+# exported only while quorlan is measured, so every other command runs as itself
+# (no env(1) in front of it in the counts).
+headless_on() { export QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/esc.keys"; }
+headless_off() { unset QUORLAN_DISPLAY QUORLAN_KEYS; }
+headless_off
 
 # --- Helpers.
 syscalls() {  # total system calls of the command "$@", children included
@@ -94,26 +99,28 @@ row() {  # measure, ours, theirs, goal: "ratio N" (at most N) or "at most N UNIT
 # --- quorlan start-up.
 say "quorlan start-up ..."
 cd "$start"
+headless_on
 "$quorlan" </dev/null >/dev/null 2>&1 || { say "quorlan failed to start in $start"; exit 1; }
 row "quorlan start-up, 1000 maps with companions (headless, Esc): system calls" \
     "$(syscalls "$quorlan")" "$(syscalls "$minimal_startup")" "ratio 1.2"
 timed "$runs" "$quorlan" "$minimal_startup"
 row "the same: CPU (user + sys), ms" "$cpu_ms_a" "$cpu_ms_b" "ratio 1.2"
+headless_off
 
 # --- brindex /f.
 say "brindex /f ..."
 cd "$work/maps-10000"
-env -u QUORLAN_DISPLAY "$brindex" /f </dev/null >/dev/null 2>&1
+"$brindex" /f </dev/null >/dev/null 2>&1
 "$minimal_lister" MINIMAL.TXT
 cmp -s BRINDEX.TXT MINIMAL.TXT || say "warning: brindex and minimal-lister wrote different listings"
 row "brindex /f, 10,000 maps: system calls" \
-    "$(syscalls env -u QUORLAN_DISPLAY "$brindex" /f)" "$(syscalls "$minimal_lister" MINIMAL.TXT)" "ratio 1.2"
-timed "$runs" "env -u QUORLAN_DISPLAY $brindex /f" "$minimal_lister MINIMAL.TXT"
+    "$(syscalls "$brindex" /f)" "$(syscalls "$minimal_lister" MINIMAL.TXT)" "ratio 1.2"
+timed "$runs" "$brindex /f" "$minimal_lister MINIMAL.TXT"
 row "the same: time, ms" "$mean_ms_a" "$mean_ms_b" "ratio 1.2"
 per_map=()
 for n in 1000 50000; do
     cd "$work/maps-$n"
-    timed 3 "env -u QUORLAN_DISPLAY $brindex /f" "$minimal_lister MINIMAL.TXT"
+    timed 3 "$brindex /f" "$minimal_lister MINIMAL.TXT"
     per_map+=("$(awk -v ms="$mean_ms_a" -v n="$n" 'BEGIN { printf "%.2f", ms * 1000 / n }')")
 done
 row "brindex /f: time per map (us), 50,000 maps against 1,000 (linear)" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
@@ -125,10 +132,10 @@ for prog in brindex quorlan; do
     for n in 1000 10000 50000; do
         cd "$work/maps-$n"
         if [ "$prog" = brindex ]; then
-            ours=$(max_rss_kb env -u QUORLAN_DISPLAY "$brindex" /f)
+            ours=$(max_rss_kb "$brindex" /f)
             theirs=$(max_rss_kb "$minimal_lister" MINIMAL.TXT)
         else
-            ours=$(max_rss_kb "$quorlan")
+            ours=$(headless_on && max_rss_kb "$quorlan")
             theirs=$(max_rss_kb "$minimal_startup")
         fi
         rss[$n]=$ours
@@ -143,11 +150,10 @@ done
 
 # --- Terminal bytes per key.
 say "terminal bytes per key ..."
-unset QUORLAN_KEYS
 snaps="$work/snapshots"
 mkdir "$snaps"
 printf 'Down PgDn Down Esc\n' >"$work/keys"
-(cd "$start" && QUORLAN_KEYS="$work/keys" QUORLAN_SNAPSHOTS="$snaps" "$quorlan" </dev/null >/dev/null 2>&1)
+(cd "$start" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/keys" QUORLAN_SNAPSHOTS="$snaps" "$quorlan" </dev/null >/dev/null 2>&1)
 # A snapshot is taken at every key read (an extended key is two reads): the last four
 # different screens are the main screen before and after each of the three keys.
 screens=()
@@ -156,7 +162,6 @@ for scr in "$snaps"/[0-9]*.scr; do
     screens+=("${scr%.scr}")
 done
 screens=("${screens[@]: -4}")
-unset QUORLAN_DISPLAY
 
 tmux -L "$sock" -f /dev/null new-session -d -s idle -x 80 -y 25
 tmux -L "$sock" set -g default-terminal tmux-256color
