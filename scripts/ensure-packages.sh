@@ -35,6 +35,8 @@ ensure_packages() {
 # headless PNG snapshots; libchafa (with glib for pkg-config) draws mode 13h as symbols.
 BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev libglib2.0-dev)
 # The tests, the terminal tests (tmux), the man page check (man-db), the clang build
-# check, the printer tests' print queue (cups, cups-bsd for lpr), and a real editor for
-# the description editing test (nano).
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups cups-bsd nano)
+# check, the printer tests' print queue (cups, cups-bsd for lpr), a real editor for
+# the description editing test (nano), and the pixel terminals on a virtual X display
+# with their font, key typing and screenshots.
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups cups-bsd nano
+    xvfb xterm kitty fonts-dejavu-core xdotool imagemagick python3)
