@@ -1,5 +1,6 @@
 #include "catalogue.hpp"
 #include "platform/console.hpp"
+#include "platform/cp437.hpp"
 #include "platform/dosfile.hpp"
 #include "platform/runtime.hpp"
 #include "platform/services.hpp"
@@ -14,6 +15,10 @@ void readConfiguration() {
     config.reset();
     config.readLine(EditorPath);
     config.close();
+    // The file is the user's as much as the program's: written by hand it is UTF-8 like
+    // any host text, and so is what the program writes; bytes that are not UTF-8 come
+    // from a DOS editor and are code page 437 already.
+    EditorPath.assign(platform::storedTextToDos(EditorPath.view()));
 }
 
 void askForEditor() {
@@ -29,7 +34,7 @@ void askForEditor() {
     platform::TextFile config;
     config.assign(ConfigFileName);
     config.rewrite();
-    config.write(EditorPath.view());
+    config.write(platform::dosToHost(EditorPath.view()));
     config.writeLine();
     config.close();
 }

@@ -84,6 +84,89 @@ char32_t cp437ToUnicode(std::uint8_t code) { return Glyphs[code]; }
 
 std::string_view cp437ToUtf8(std::uint8_t code) { return utf8Table().text[code]; }
 
+namespace {
+
+// One UTF-8 character from `pos` on, moved past; nothing (and `pos` past one byte) for
+// a byte that does not begin a well-formed character (overlong forms, surrogates and
+// values beyond U+10FFFF included).
+std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos) {
+    const auto lead = static_cast<std::uint8_t>(text[pos++]);
+    if (lead < 0x80) return lead;
+    struct Form {
+        int follow;
+        char32_t bits;
+        char32_t least;  // the smallest character of this length: shorter ones are overlong
+    };
+    Form form{};
+    if (lead >= 0xC2 && lead <= 0xDF) form = {1, lead & 0x1Fu, 0x80};
+    else if (lead >= 0xE0 && lead <= 0xEF) form = {2, lead & 0x0Fu, 0x800};
+    else if (lead >= 0xF0 && lead <= 0xF4) form = {3, lead & 0x07u, 0x10000};
+    else return std::nullopt;
+    const int follow = form.follow;
+    const char32_t least = form.least;
+    char32_t ch = form.bits;
+    std::size_t at = pos;
+    for (int i = 0; i < follow; ++i, ++at) {
+        if (at >= text.size() || (static_cast<std::uint8_t>(text[at]) & 0xC0) != 0x80) return std::nullopt;
+        ch = (ch << 6) | (static_cast<std::uint8_t>(text[at]) & 0x3Fu);
+    }
+    if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+    pos = at;
+    return ch;
+}
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();)
+        if (!nextUtf8(text, pos)) return false;
+    return true;
+}
+
+}  // namespace
+
+int dosTextCode(char32_t ch) {
+    if (ch < 0x80) return static_cast<int>(ch);
+    const int code = unicodeToCp437(ch);
+    return code >= 0x80 ? code : -1;
+}
+
+std::optional<std::string> hostToDosExact(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const auto ch = nextUtf8(utf8, pos);
+        const int code = ch ? dosTextCode(*ch) : -1;
+        if (code < 0) return std::nullopt;
+        out += static_cast<char>(code);
+    }
+    return out;
+}
+
+std::string hostToDos(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const auto ch = nextUtf8(utf8, pos);
+        const int code = ch ? dosTextCode(*ch) : -1;
+        out += code < 0 ? '?' : static_cast<char>(code);
+    }
+    return out;
+}
+
+std::string dosToHost(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (const char c : cp437) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 0x80) out += c;
+        else out += cp437ToUtf8(code);
+    }
+    return out;
+}
+
+std::string storedTextToDos(std::string_view bytes) {
+    return isUtf8(bytes) ? hostToDos(bytes) : std::string(bytes);
+}
+
 int unicodeToCp437(char32_t ch) {
     const auto& reverse = utf8Table().reverse;
     const auto it = reverse.find(ch);

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "platform/cp437.hpp"
 #include "platform/dosnames.hpp"
 #include "platform/dosview.hpp"
 
@@ -113,18 +114,18 @@ std::string dosNameOf(std::string_view hostName) {
 }
 
 std::optional<std::string> hostNameOf(std::string_view dosName) {
-    if (isHostPath(dosName)) return std::string(dosName);
+    if (isHostPath(dosName)) return dosToHost(dosName);
     const std::string key = dosnames::canonicalDosName(dosName);
     if (key.empty()) return std::nullopt;
     const dosview::View& view = dosview::current();
     if (const dosview::Entry* entry = view.find(view.byDosName, key)) return entry->hostName;
     // A host name typed as it is, "(2)east-west-conflict.pud", names its file as well.
-    if (const dosview::Entry* entry = view.find(view.byHostName, std::string(dosName))) return entry->hostName;
+    if (const dosview::Entry* entry = view.find(view.byHostName, dosToHost(dosName))) return entry->hostName;
     return std::nullopt;
 }
 
 std::string hostNameForNew(std::string_view dosName) {
-    if (isHostPath(dosName)) return std::string(dosName);
+    if (isHostPath(dosName)) return dosToHost(dosName);
     if (auto existing = hostNameOf(dosName)) return *existing;
     const std::string given(dosnames::trimmedDosName(dosName));
     const std::string key = dosnames::canonicalDosName(dosName);
@@ -132,7 +133,7 @@ std::string hostNameForNew(std::string_view dosName) {
     const dosview::View& view = dosview::current();
     const dosview::Entry* twin = view.find(view.byDosBase, base);
     if (twin == nullptr) twin = view.find(view.byUpperBase, base);
-    if (twin == nullptr) return given;
+    if (twin == nullptr) return dosToHost(given);
 
     const std::string_view twinBase = dosnames::hostBase(twin->hostName);
     const std::string_view twinExtension = dosnames::hostExtension(twin->hostName);
@@ -141,7 +142,7 @@ std::string hostNameForNew(std::string_view dosName) {
     std::string name(twinBase);
     if (!extension.empty()) name += "." + extension;
     // A host file of that name that shows under another DOS name is not taken over.
-    if (view.byHostName.count(name) != 0) return given;
+    if (view.byHostName.count(name) != 0) return dosToHost(given);
     return name;
 }
 

@@ -61,15 +61,16 @@ std::string dosNameOf(std::string_view hostName);
 
 // The host name of an existing entry of the current directory, found by its DOS name
 // (case-insensitive, trailing blanks and a trailing dot ignored) or alias, else by its
-// exact host name. A name holding '/' is a host path and is returned as it is. Empty
-// when nothing matches.
+// exact host name. A name holding '/' is a host path and is returned in the host's
+// encoding (UTF-8). Empty when nothing matches.
 std::optional<std::string> hostNameOf(std::string_view dosName);
 
 // The host name under which a file of this DOS name is created: the existing entry's
 // name; else the base of a host file with the same DOS base (or the same host base,
 // case-insensitively) and the new extension in the case of that file's extension
 // (map1.pud -> map1.txt, Map1.Pud -> Map1.Txt); else the DOS name as given. A host
-// file that already shows under another DOS name is never chosen.
+// file that already shows under another DOS name is never chosen. A DOS name or path
+// of its own reaches the host in UTF-8 (code page 437 'é', 82h, as "é").
 std::string hostNameForNew(std::string_view dosName);
 
 // Forgets the cached view of the directory. The view notices changes by itself (the

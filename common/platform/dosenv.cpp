@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/dosview.hpp"
 #include "platform/runtime.hpp"
 
@@ -18,19 +19,34 @@ constexpr std::size_t MaxDirectoryLength = 255;
 
 std::string commandLine;
 
-// SOURCE_DATE_EPOCH as a count of seconds; anything else is not a date to use.
+// The seconds of 1970-01-01 00:00:00 and 9999-12-31 23:59:59 UTC: the dates with a
+// year of at most four digits.
+constexpr long long FirstDateSecond = 0;
+constexpr long long LastDateSecond = 253'402'300'799;
+
+// SOURCE_DATE_EPOCH as a count of seconds within those dates; false when it is unset
+// or empty, and when it is anything else (the program refuses to start then).
 bool sourceDateEpoch(std::time_t& seconds) {
     const char* text = std::getenv("SOURCE_DATE_EPOCH");
     if (text == nullptr || *text == '\0') return false;
+    if (*text < '0' || *text > '9') return false;  // no sign, no blanks
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 0) return false;
+    if (errno != 0 || *end != '\0' || value < FirstDateSecond || value > LastDateSecond) return false;
     seconds = static_cast<std::time_t>(value);
     return true;
 }
 
 }  // namespace
+
+std::string sourceDateEpochProblem() {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    std::time_t seconds = 0;
+    if (text == nullptr || *text == '\0' || sourceDateEpoch(seconds)) return {};
+    return "SOURCE_DATE_EPOCH must be a count of seconds from " + std::to_string(FirstDateSecond) + " (1970-01-01) to " +
+           std::to_string(LastDateSecond) + " (9999-12-31); it is '" + std::string(text) + "'";
+}
 
 DosDate currentDate() {
     std::time_t seconds = 0;
@@ -55,7 +71,7 @@ std::string currentDirectory() {
         if (errno != ERANGE) return {};
         buffer.resize(buffer.size() * 2);
     }
-    std::string path(buffer.data());
+    std::string path = hostToDos(buffer.data());
     if (path.size() > MaxDirectoryLength) path.resize(MaxDirectoryLength);
     return path;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/dosdir.hpp"
 #include "platform/runtime.hpp"
 #include "platform/services.hpp"
@@ -34,7 +35,7 @@ std::optional<std::string> programArgument(std::string_view commandLine) {
     commandLine = commandLine.substr(0, CommandLineLimit);
     if (commandLine.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
     if (const auto hostName = hostNameOf(commandLine)) return hostName;
-    return std::string(commandLine);
+    return dosToHost(commandLine);
 }
 
 // While the child runs, Ctrl-C and Ctrl-\ are its own: the program ignores them, as

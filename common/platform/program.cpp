@@ -86,6 +86,10 @@ int keyInputFor(int output, bool& opened) {
 }
 
 int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body) {
+    if (const std::string problem = sourceDateEpochProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", info.name, problem.c_str());
+        return 2;
+    }
     const std::string mode = envOr("QUORLAN_DISPLAY", "");
     KeyInput keyInput;  // outlives the presentation that reads it
     std::unique_ptr<Display> chosen;

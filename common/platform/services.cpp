@@ -23,6 +23,23 @@ bool keyPressed() {
     return keyboard().hasKey();
 }
 
+namespace {
+
+// Takes the last character off the screen. A line longer than the row wrapped: at
+// column 1 its last character stands in column 80 of the row above.
+void eraseLastCharacter(Console& con) {
+    if (con.whereX() > 1 || con.whereY() == 1) {
+        con.write("\b \b");
+        return;
+    }
+    const int above = con.whereY() - 1;
+    con.gotoXY(Columns, above);
+    con.write(' ');  // the cursor wraps back down one row; the row above never scrolls
+    con.gotoXY(Columns, above);
+}
+
+}  // namespace
+
 void readLine(ShortString<255>& line) {
     Console& con = console();
     // What the storage held before: a character taken back gives its place back to it,
@@ -31,7 +48,7 @@ void readLine(ShortString<255>& line) {
     auto takeBack = [&] {
         --line.length;
         line.chars[line.length] = before.chars[line.length];
-        con.write("\b \b");
+        eraseLastCharacter(con);
     };
     line.length = 0;
     for (;;) {

@@ -78,4 +78,30 @@ TEST(BrindexRedirected, FailuresGoToStandardErrorWithTheirCode) {
     EXPECT_EQ(cut.out.find("Total of"), std::string::npos);
 }
 
+TEST(BrindexRedirected, HeaderNamesTheFolderInCodePage437) {
+    TempDir parent;
+    const auto dir = parent.path() / "Cartes \xc3\xa9t\xc3\xa9";
+    std::filesystem::create_directories(dir);
+    pudgen::writeMap(dir / "MAP1.PUD", pudgen::MapSpec{});
+    const auto run = runBinary(BRINDEX_BIN, {"/f"}, dir, PlainEnvironment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string listing = readFile(dir / "BRINDEX.TXT");
+    EXPECT_NE(listing.find("Cartes \x82t\x82\r\n"), std::string::npos) << listing.substr(0, 200);
+}
+
+TEST(BrindexRedirected, SourceDateEpochOutOfRangeIsRefused) {
+    TempDir dir;
+    writeFolder(dir);
+    for (const char* epoch : {"-1", "253402300800", "99999999999999999999", "soon"}) {
+        auto environment = PlainEnvironment;
+        environment["SOURCE_DATE_EPOCH"] = epoch;
+        const auto run = runBinary(BRINDEX_BIN, {"/f"}, dir.path(), environment);
+        EXPECT_EQ(run.exitCode, 2) << epoch;
+        EXPECT_EQ(run.err, std::string("brindex: SOURCE_DATE_EPOCH must be a count of seconds from 0 (1970-01-01) "
+                                       "to 253402300799 (9999-12-31); it is '") +
+                               epoch + "'\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "BRINDEX.TXT")) << epoch;
+    }
+}
+
 }  // namespace

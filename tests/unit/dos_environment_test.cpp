@@ -70,6 +70,7 @@ TEST(DosEnvironment, CurrentDateComesFromSourceDateEpochInUtc) {
         {"851126400", {1996, 12, 21, 6}},
         {"851212799", {1996, 12, 21, 6}},  // the last second of that day in UTC
         {"0", {1970, 1, 1, 4}},
+        {"253402300799", {9999, 12, 31, 5}},  // the last second of a four-digit year
         {"951782400", {2000, 2, 29, 2}},
     };
     for (const auto& [epoch, date] : cases) {
@@ -86,6 +87,36 @@ TEST(DosEnvironment, CurrentDateIsLocalWithoutAUsableSourceDateEpoch) {
     const platform::DosDate date = platform::currentDate();
     // Unless midnight passes between the two readings.
     EXPECT_EQ(date, (platform::DosDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday}));
+}
+
+TEST(DosEnvironment, SourceDateEpochOutOfRangeOrMalformedIsAProblem) {
+    for (const char* good : {"", "0", "851126400", "253402300799"}) {
+        SourceDateEpoch value(good);
+        EXPECT_EQ(platform::sourceDateEpochProblem(), "") << good;
+    }
+    for (const char* bad : {"253402300800", "-1", "+851126400", " 851126400", "851126400s", "1e9",
+                            "yesterday", "99999999999999999999", "67767976233316800"}) {
+        SourceDateEpoch value(bad);
+        const std::string problem = platform::sourceDateEpochProblem();
+        EXPECT_NE(problem.find("SOURCE_DATE_EPOCH must be a count of seconds"), std::string::npos) << bad;
+        EXPECT_NE(problem.find(std::string("'") + bad + "'"), std::string::npos) << problem;
+    }
+}
+
+TEST(DosEnvironment, CurrentDirectoryIsShownInCodePage437) {
+    TempDir folder;
+    const auto accented = folder.path() / "Cartes \xc3\xa9t\xc3\xa9";
+    const auto foreign = folder.path() / "\xe4\xb8\xad";
+    std::filesystem::create_directories(accented);
+    std::filesystem::create_directories(foreign);
+    {
+        CurrentDirectory in(accented);
+        const std::string path = platform::currentDirectory();
+        EXPECT_EQ(path.substr(path.size() - 10), "Cartes \x82t\x82");
+    }
+    CurrentDirectory in(foreign);
+    const std::string path = platform::currentDirectory();
+    EXPECT_EQ(path.substr(path.size() - 2), "/?");
 }
 
 TEST(DosEnvironment, CurrentDirectoryIsTheHostPathCutAt255) {

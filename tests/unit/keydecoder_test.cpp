@@ -17,12 +17,13 @@ namespace {
 DecodedKey ext(std::uint8_t scanCode) { return {Kind::Extended, scanCode}; }
 DecodedKey key(std::uint8_t code) { return {Kind::Plain, code}; }
 const DecodedKey Break{Kind::CtrlBreak, 0};
+const DecodedKey Refused{Kind::Refused, 0};
 
 std::string describe(const std::vector<DecodedKey>& keys) {
     std::string text;
     for (const DecodedKey& k : keys) {
-        text += k.kind == Kind::Plain ? "key:" : k.kind == Kind::Extended ? "ext:" : "break";
-        if (k.kind != Kind::CtrlBreak) text += std::to_string(k.code);
+        text += k.kind == Kind::Plain ? "key:" : k.kind == Kind::Extended ? "ext:" : k.kind == Kind::CtrlBreak ? "break" : "refused";
+        if (k.kind == Kind::Plain || k.kind == Kind::Extended) text += std::to_string(k.code);
         text += ' ';
     }
     return text;
@@ -60,11 +61,18 @@ const std::vector<Case> Cases = {
     {"\x03", {Break}},
     {std::string("\0", 1), {ext(3)}},
     {"\x1a\x1c", {key(26), key(28)}},
-    // UTF-8 text becomes code page 437 where it has the character; the rest is dropped.
+    // UTF-8 text becomes code page 437 where it has the character; the rest is refused
+    // (the PC beeps), never dropped unheard.
     {"\xc3\xa9\xc3\x84\xe2\x94\x82\xe2\x96\x92\xc2\xa0", {key(0x82), key(0x8E), key(0xB3), key(0xB1), key(0xFF)}},
-    {"a\xe2\x82\xac" "b", {key('a'), key('b')}},          // the euro sign: no such glyph
-    {"a\xe2\x94" "b", {key('a'), key('b')}},              // a cut character
-    {"\x80\xff" "c", {key('c')}},                          // no lead byte
+    {"a\xe2\x82\xac" "b", {key('a'), Refused, key('b')}},  // the euro sign: no such glyph
+    {"\xc5\x82\xe4\xb8\xad\xf0\x9f\x98\x80", {Refused, Refused, Refused}},  // ł, 中, an emoji
+    {"a\xe2\x94" "b", {key('a'), Refused, key('b')}},      // a cut character
+    {"\x80\xff" "c", {Refused, Refused, key('c')}},        // no lead byte
+    {"\xe2\x94", {Refused}},                               // cut by the end of the input
+    // The pictures of control codes are no keys: ← is not Esc, ♪ not Enter, ◘ not
+    // Backspace, ☺ not Ctrl-A, ⌂ not DEL; nor are overlong forms of the codes.
+    {"\xe2\x86\x90\xe2\x99\xaa\xe2\x97\x98\xe2\x98\xba\xe2\x8c\x82", {Refused, Refused, Refused, Refused, Refused}},
+    {"\xe0\x80\x9b\xf0\x80\x80\x8d", {Refused, Refused}},
     // Unknown sequences go whole, never typed as text.
     {"\x1b[?62;4c" "x", {key('x')}},                       // an answer to a query
     {"\x1b[<0;12;5M\x1b[I\x1b[O", {}},                     // mouse report, focus events

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue.hpp"
+#include "platform/dosdir.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
 #include "support/screen_rows.hpp"
@@ -93,6 +94,54 @@ TEST_F(StartupTest, DialogueKeepsThePathAsTypedAndCapsItAt126Characters) {
     std::filesystem::remove(folder / "QUORLAN.CFG");
     start("\"" + longPath + "\" Enter");
     EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), std::string(126, 'x') + "\r\n");
+}
+
+// The path typed in code page 437 is stored as host text (UTF-8), which is also how a
+// hand-written file is read; the host gets it back in UTF-8.
+TEST_F(StartupTest, EditorPathCrossesToTheHostInUtf8BothWays) {
+    map(folder, "MAP1.PUD");
+    const auto run = start("\"/home/jos\xc3\xa9/bin/vi\" Enter");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(screenRows(run.finalText())[4], ":/home/jos\xc3\xa9/bin/vi");
+    EXPECT_EQ(EditorPath.view(), "/home/jos\x82/bin/vi");
+    EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), "/home/jos\xc3\xa9/bin/vi\r\n");
+    EXPECT_EQ(platform::hostNameOf(EditorPath.view()), "/home/jos\xc3\xa9/bin/vi");
+
+    const struct {
+        std::string bytes;
+        std::string editor;
+    } stored[] = {
+        {"/home/jos\xc3\xa9/bin/vi\r\n", "/home/jos\x82/bin/vi"},  // what the program writes, or a user by hand
+        {"C:\\JOS\x82\\VI.EXE\r\n", "C:\\JOS\x82\\VI.EXE"},          // written in code page 437 by a DOS editor
+        {"/opt/\xe4\xb8\xad/vi\r\n", "/opt/?/vi"},                   // no code page 437 form
+    };
+    for (const auto& c : stored) {
+        config(folder, c.bytes);
+        EXPECT_EQ(start().exitCode, 0);
+        EXPECT_EQ(EditorPath.str(), c.editor);
+    }
+}
+
+// A path longer than the row wraps; Backspace and Esc take characters off the row above
+// too, so the screen always shows what will be stored.
+TEST_F(StartupTest, DialogueEditsAcrossTheWrappedRow) {
+    map(folder, "MAP1.PUD");
+    const std::string typed(85, 'p');  // after the ':' prompt: 79 on its row, 6 on the next
+    std::string backspaces;
+    for (int i = 0; i < 7; ++i) backspaces += "Backspace ";
+    const auto run = start("\"" + typed + "\" " + backspaces + "\"q\" Enter");
+    EXPECT_EQ(run.exitCode, 0);
+    auto rows = screenRows(run.finalText());
+    EXPECT_EQ(rows[4], ":" + std::string(78, 'p') + "q");
+    EXPECT_EQ(rows[5], "");
+    EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), std::string(78, 'p') + "q\r\n");
+
+    std::filesystem::remove(folder / "QUORLAN.CFG");
+    const auto cleared = start("\"" + typed + "\" Esc \"/bin/ed\" Enter");
+    rows = screenRows(cleared.finalText());
+    EXPECT_EQ(rows[4], ":/bin/ed");
+    EXPECT_EQ(rows[5], "Should you want to change this at any time, simply erase QUORLAN.CFG");
+    EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), "/bin/ed\r\n");
 }
 
 TEST_F(StartupTest, CtrlBreakInTheDialogueEndsWith255AndWritesNoConfiguration) {

@@ -9,6 +9,7 @@ namespace {
 
 constexpr DecodedKey extended(std::uint8_t scanCode) { return {DecodedKey::Kind::Extended, scanCode}; }
 constexpr DecodedKey plain(std::uint8_t code) { return {DecodedKey::Kind::Plain, code}; }
+constexpr DecodedKey Refused{DecodedKey::Kind::Refused, 0};
 
 constexpr std::uint8_t EscKey = 27;
 constexpr std::uint8_t ScanCtrlAt = 3;     // Ctrl-@ (Ctrl-Space): 0 is the extended-key prefix
@@ -102,30 +103,38 @@ void KeyDecoder::ground(std::uint8_t b, std::vector<DecodedKey>& out) {
     if (b >= 0xC2 && b <= 0xDF) {
         utf8Left_ = 1;
         codePoint_ = b & 0x1Fu;
+        utf8Least_ = 0x80;
     } else if (b >= 0xE0 && b <= 0xEF) {
         utf8Left_ = 2;
         codePoint_ = b & 0x0Fu;
+        utf8Least_ = 0x800;
     } else if (b >= 0xF0 && b <= 0xF4) {
         utf8Left_ = 3;
         codePoint_ = b & 0x07u;
+        utf8Least_ = 0x10000;
     } else {
-        return;  // not a UTF-8 lead byte
+        out.push_back(Refused);  // not a UTF-8 lead byte
+        return;
     }
     state_ = State::Utf8;
 }
 
 void KeyDecoder::utf8(std::uint8_t b, std::vector<DecodedKey>& out) {
     if ((b & 0xC0) != 0x80) {
-        // The character was cut short: drop it and take this byte afresh.
+        // The character was cut short: refuse it and take this byte afresh.
         state_ = State::Ground;
+        out.push_back(Refused);
         ground(b, out);
         return;
     }
     codePoint_ = (codePoint_ << 6) | (b & 0x3Fu);
     if (--utf8Left_ > 0) return;
     state_ = State::Ground;
-    const int code = unicodeToCp437(codePoint_);
-    if (code > 0) out.push_back(plain(static_cast<std::uint8_t>(code)));
+    // Only text: the arrow that pictures code 27 is no Esc, the note of 13 no Enter,
+    // and neither is an overlong form of the control code itself.
+    const bool wellFormed = codePoint_ >= utf8Least_ && codePoint_ <= 0x10FFFF && (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
+    const int code = wellFormed ? dosTextCode(codePoint_) : -1;
+    out.push_back(code < 0 ? Refused : plain(static_cast<std::uint8_t>(code)));
 }
 
 void KeyDecoder::escape(std::uint8_t b, std::vector<DecodedKey>& out) {
@@ -233,6 +242,7 @@ void KeyDecoder::keepReply() {
 
 void KeyDecoder::timeout(std::vector<DecodedKey>& out) {
     if (state_ == State::Escape) out.push_back(plain(EscKey));
+    if (state_ == State::Utf8) out.push_back(Refused);
     if (state_ == State::Ss3 && seq_ == "O") out.push_back(extended(altLetterScanCode('O')));
     state_ = State::Ground;
     seq_.clear();

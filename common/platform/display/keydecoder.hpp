@@ -15,7 +15,9 @@
 namespace platform {
 
 struct DecodedKey {
-    enum class Kind : std::uint8_t { Plain, Extended, CtrlBreak };
+    // Refused: typed text that is no DOS text (a character code page 437 lacks, a
+    // picture of a control code, bytes that are no UTF-8); the PC beeps at it.
+    enum class Kind : std::uint8_t { Plain, Extended, CtrlBreak, Refused };
     Kind kind = Kind::Plain;
     std::uint8_t code = 0;  // the character (Plain) or the scan code (Extended)
 
@@ -49,6 +51,7 @@ private:
     State state_ = State::Ground;
     std::string seq_;          // the sequence after Esc, as far as it has come
     char32_t codePoint_ = 0;   // UTF-8 character being assembled
+    char32_t utf8Least_ = 0;   // the smallest character of its length (shorter forms are overlong)
     int utf8Left_ = 0;
     std::vector<std::string> replies_;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "platform/cp437.hpp"
 #include "platform/keyboard.hpp"
 
 namespace platform {
@@ -87,19 +88,26 @@ private:
         group.push_back(namedKey(text_.substr(start, pos_ - start)));
     }
 
+    // The text is UTF-8, typed as the terminal's keyboard would type it: each character
+    // as its code page 437 code; one without a code is an error, since a script cannot
+    // hear the beep that refuses it.
     void quoted(KeyGroup& group) {
         ++pos_;
+        std::string text;
         for (;;) {
             if (pos_ >= text_.size()) throw KeyScriptError("key script: unterminated \"text\"");
             char c = text_[pos_++];
-            if (c == '"') return;
+            if (c == '"') break;
             if (c == '\\') {
                 if (pos_ >= text_.size()) throw KeyScriptError("key script: unterminated \"text\"");
                 c = text_[pos_++];
                 if (c != '"' && c != '\\') throw KeyScriptError("key script: only \\\" and \\\\ are escapes");
             }
-            group.push_back(plain(static_cast<std::uint8_t>(c)));
+            text += c;
         }
+        const auto dosText = hostToDosExact(text);
+        if (!dosText) throw KeyScriptError("key script: \"" + text + "\" holds a character that code page 437 text lacks");
+        for (const char c : *dosText) group.push_back(plain(static_cast<std::uint8_t>(c)));
     }
 
     std::string_view text_;

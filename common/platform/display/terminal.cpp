@@ -235,6 +235,7 @@ void TerminalDisplay::present() {
         writer_.update(sketchOfGraphicsScreen(vga()), {1, 1, false}, out_);
     }
     flush();
+    if (!noticeShown_ && !keys_.empty()) deliverKeys();  // the keys held while it was too small
 }
 
 void TerminalDisplay::presentAtMostOncePerRetrace() {
@@ -295,15 +296,31 @@ void TerminalDisplay::leaveGraphics() {
     graphicsShown_ = false;
 }
 
+// Keys go to the keyboard as they come, except while the notice that the terminal is
+// too small stands for the program's screen: then they wait, in order, until the
+// screen can be seen again, so that nothing is done that the user could not see.
 void TerminalDisplay::deliverKeys() {
+    const bool hold = noticeShown_;
+    bool beep = false;
+    std::size_t held = 0;
     for (const DecodedKey& key : keys_) {
         switch (key.kind) {
-            case DecodedKey::Kind::Plain: keyboard().push(key.code); break;
-            case DecodedKey::Kind::Extended: keyboard().pushExtended(key.code); break;
+            case DecodedKey::Kind::Plain:
+            case DecodedKey::Kind::Extended:
+                if (hold) keys_[held++] = key;
+                else if (key.kind == DecodedKey::Kind::Plain) keyboard().push(key.code);
+                else keyboard().pushExtended(key.code);
+                break;
             case DecodedKey::Kind::CtrlBreak: requestBreak(); break;
+            case DecodedKey::Kind::Refused: beep = true; break;
         }
     }
-    keys_.clear();
+    keys_.resize(held);
+    if (beep) {
+        // The PC's keyboard beeps at a key it cannot take, there and then.
+        out_ += '\a';
+        flush();
+    }
 }
 
 void TerminalDisplay::readTerminal() {
