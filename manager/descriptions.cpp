@@ -31,8 +31,8 @@ MapEntry& selectedEntry() { return catalogue.entries[catalogue.selected]; }
 
 ShortString<255> descriptionFileName() { return entryFileName(selectedEntry(), ".TXT"); }
 
-// The viewer's one allocation, from the heap as the design has it; a failure ends the
-// program with the heap's error number.
+// The program's one heap allocation, held only while the viewer is open; a failure
+// ends the program with the heap's error number.
 std::unique_ptr<ViewerLine[]> allocateLineStore() {
     std::unique_ptr<ViewerLine[]> store(new (std::nothrow) ViewerLine[ViewerSlots]);
     if (!store) platform::runtimeError(HeapExhausted);
