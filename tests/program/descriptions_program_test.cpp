@@ -2,6 +2,7 @@
 // with a real editor program (a script), new files from the template, erasing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,11 @@ TEST_F(Editing, NewFileFromTheTemplateThenTheEditorOnItsHostName) {
         if (c.templateText) writeFile(folder / "TEMPLATE.TXT", *c.templateText);
         ASSERT_EQ(run(c.templateText ? "D Esc" : "D Space Esc").exitCode, 0);
         EXPECT_EQ(file("rivers.txt"), c.made + "edited\n") << "the map's own host base";
-        EXPECT_FALSE(exists("RIVERS.TXT") && !exists("rivers.txt"));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(std::count(names.begin(), names.end(), "rivers.txt"), 1) << "no other spelling beside it";
+        EXPECT_EQ(std::count(names.begin(), names.end(), "RIVERS.TXT"), 0);
         EXPECT_EQ(editorArgs(), "rivers.txt\n");
         const std::size_t missing = firstShowing("Could not locate TEMPLATE.TXT");
         EXPECT_EQ(missing != 0, !c.templateText);
