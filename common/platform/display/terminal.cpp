@@ -32,9 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto RetracePeriod = std::chrono::nanoseconds(1'000'000'000 / 70);
-// Line-mode text is also written out at line ends this often, so progress shows.
-constexpr auto LineFlushInterval = std::chrono::milliseconds(50);
-constexpr std::size_t LineFlushSize = 4096;
 
 // Alternate screen, the cursor saved with it; the first picture clears it.
 constexpr const char* EnterFullScreen = "\x1b[?1049h";
@@ -110,17 +107,24 @@ private:
         ++lineColumn_;
     }
     void bell() override { out_ += '\a'; }
+    // Line mode: what came before a cursor move or a clear is sent when a retrace has
+    // passed since the last write, so a name the program wrote shows whole while it
+    // works on (a progress name is replaced by moving back and clearing).
     void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) override {
         if (fullScreen_) return;
+        flushIfDue();
         lines_.moved(fromCol, fromRow, toCol, toRow, scrolled);
         lineColumn_ = toCol;
-        if (toRow != fromRow || scrolled) flushIfDue();
     }
     void clearedToEndOfLine() override {
-        if (!fullScreen_) lines_.clearedToEndOfLine();
+        if (fullScreen_) return;
+        flushIfDue();
+        lines_.clearedToEndOfLine();
     }
     void clearedScreen() override {
-        if (!fullScreen_) lines_.clearedScreen();
+        if (fullScreen_) return;
+        flushIfDue();
+        lines_.clearedScreen();
     }
     void videoModeSet(int) override {
         if (!fullScreen_) enterFullScreen();
@@ -198,7 +202,7 @@ void TerminalDisplay::flush() {
 }
 
 void TerminalDisplay::flushIfDue() {
-    if (out_.size() >= LineFlushSize || Clock::now() - lastFlush_ >= LineFlushInterval) flush();
+    if (!out_.empty() && Clock::now() - lastFlush_ >= RetracePeriod) flush();
 }
 
 void TerminalDisplay::present() {

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Progress in line mode: while a long load runs, the name of the map being read shows
+# and moves on. The program is frozen (SIGSTOP) for each look at the pane, so what is
+# seen is what had reached the terminal by then, and it runs on only briefly between
+# looks, so even a quick load is seen at several points.
+source "$(dirname "$0")/tmux_lib.sh"
+
+if [ -z "$BRINDEX_DIR" ] || [ ! -x "$BRINDEX_DIR/brindex" ]; then
+    echo "SKIP: brindex is not built"
+    exit 0
+fi
+
+"$SAMPLE_BIN" --many 3000 "$WORK/maps" >/dev/null
+echo "/bin/true" >"$WORK/maps/QUORLAN.CFG"
+
+# The program started by `run` in the pane: the child of the wrapper shell.
+program_pid() {
+    local wrapper
+    for _ in $(seq 1 200); do
+        if [ -s "$WORK/pid" ]; then
+            wrapper=$(cat "$WORK/pid")
+            pgrep -P "$wrapper" && return 0
+        fi
+        sleep 0.01
+    done
+    return 1
+}
+
+# Looks at the pane until the program ends (or shows UNTIL, or five names have shown);
+# prints each different progress name seen on its last non-blank row while the
+# program was still running. Between looks the program runs for a millisecond.
+progress_names_seen() {
+    local pid=$1 until=${2:-} name last="" screen count=0 never
+    mkfifo "$WORK/never"
+    exec {never}<>"$WORK/never"
+    while [ $count -lt 5 ] && kill -STOP "$pid" 2>/dev/null; do
+        screen=$(screen_text)
+        [ -n "$until" ] && grep -qF -- "$until" <<<"$screen" && break
+        name=$(grep -v '^ *$' <<<"$screen" | tail -1 | grep -oE '^MAP[0-9]{5}\.PUD' || true)
+        if [ -n "$name" ] && [ "$name" != "$last" ]; then
+            echo "$name"
+            last=$name
+            count=$((count + 1))
+        fi
+        kill -CONT "$pid" 2>/dev/null
+        read -r -t 0.001 -u "$never" || true
+    done
+    kill -CONT "$pid" 2>/dev/null
+    exec {never}>&-
+    rm -f "$WORK/never"
+}
+
+# WHAT UNTIL COMMAND...: at least three different names must show during the load.
+check_progress() {
+    local what=$1 until=$2
+    shift 2
+    start_shell 80 25 "$WORK/maps"
+    run_in_pane "$@"
+    local pid seen
+    pid=$(program_pid) || { fail "$what: the program did not start"; return; }
+    seen=$(progress_names_seen "$pid" "$until" | sort -u | wc -l)
+    [ "$seen" -ge 3 ] || fail "$what: only $seen different progress names showed during the load"
+}
+
+check_progress "brindex /f" "" brindex /f
+wait_for_regex '^\$ *$' >/dev/null || fail "brindex /f: the prompt did not come back"
+expect_code 0 "brindex /f"
+[ "$(grep -c '^MAP0' "$WORK/maps/BRINDEX.TXT")" = 3000 ] || fail "brindex /f: not every map is listed"
+
+# Quorlan's loading display: it loads the first 1000, says so, and goes on to the main
+# screen, where Esc ends it.
+check_progress "quorlan" "Too many PUDs" quorlan
+wait_for "Filename" >/dev/null || fail "quorlan: no main screen after the load"
+keys Escape
+expect_code 0 "quorlan"
+
+finish
