@@ -55,7 +55,8 @@ check_progress() {
     local what=$1 until=$2
     shift 2
     start_shell 80 25 "$WORK/maps"
-    run_in_pane "$@"
+    # Started stopped, so that no part of the load passes unseen.
+    run_in_pane bash -c "'kill -STOP \$\$; exec $*'"
     local pid seen
     pid=$(program_pid) || { fail "$what: the program did not start"; return; }
     seen=$(progress_names_seen "$pid" "$until" | sort -u | wc -l)
