@@ -59,6 +59,8 @@ public:
     int col() const { return col_; }
     int row() const { return row_; }
 
+    // A terminal whose output processing is on (ONLCR): a line feed returns to column 1.
+    bool newlineReturns = false;
     bool cursorVisible = true;
     bool alternate = false;
     int bells = 0;
@@ -116,7 +118,11 @@ private:
     void control(unsigned char b) {
         switch (b) {
             case '\r': col_ = 1; pendingWrap_ = false; break;
-            case '\n': lineFeed(); pendingWrap_ = false; break;
+            case '\n':
+                lineFeed();
+                pendingWrap_ = false;
+                if (newlineReturns) col_ = 1;
+                break;
             case '\b': if (col_ > 1) --col_; pendingWrap_ = false; break;
             case '\a': ++bells; break;
             default: faults.push_back("control byte " + std::to_string(b));

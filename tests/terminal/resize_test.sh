@@ -43,6 +43,25 @@ expect_prompt_back "resized"
 expect_screen_lacks "needs a terminal" "resized"
 expect_full_screen_gone "resized"
 
+# --- Keys typed while the message shows wait for the screen to come back: an Esc does
+# not end the program unseen, and a Down moves the highlight once it can be seen.
+start_shell 80 25 "$WORK/maps"
+run_in_pane quorlan
+wait_for_counter 1 "held keys"
+resize 60 20
+wait_for_notice "60 x 20"
+keys Down Escape
+# Two more redraws of the message: by then the keys have long been read.
+resize 61 20
+wait_for_notice "61 x 20"
+resize 62 20
+wait_for_notice "62 x 20"
+[ -s "$WORK/code" ] && fail "held keys: the program acted on Esc while the message showed"
+resize 80 25
+expect_code 0 "held keys"
+expect_settings_restored "held keys"
+expect_prompt_back "held keys"
+
 # --- Started in a small terminal: line mode as usual, then the message.
 start_shell 70 20 "$WORK/maps"
 run_in_pane quorlan

@@ -60,17 +60,24 @@ TEST(LineWriter, TerminalShowsWhatTheConsoleShows) {
              c.write("MAP2.PUD");
          }},
     };
+    // Output processing is off while the program has the terminal, and left on for a
+    // program in the background that never reads a key: the same bytes serve both.
     for (const auto& c : cases) {
         for (const int width : {80, 120}) {
-            LineRun run(width, 30, 1);
-            c.script(run.con);
-            run.term.feed(run.out);
-            ASSERT_TRUE(run.term.faults.empty()) << c.name << ": " << run.term.faults.front();
-            for (int row = 1; row <= platform::Rows; ++row) {
-                EXPECT_EQ(run.term.rowText(row, 1, 80), modelRow(run.con, row)) << c.name << ", width " << width << ", row " << row;
+            for (const bool newlineReturns : {false, true}) {
+                LineRun run(width, 30, 1);
+                run.term.newlineReturns = newlineReturns;
+                c.script(run.con);
+                run.term.feed(run.out);
+                const std::string what = std::string(c.name) + ", width " + std::to_string(width) +
+                                         (newlineReturns ? ", output processing on" : "");
+                ASSERT_TRUE(run.term.faults.empty()) << what << ": " << run.term.faults.front();
+                for (int row = 1; row <= platform::Rows; ++row) {
+                    EXPECT_EQ(run.term.rowText(row, 1, 80), modelRow(run.con, row)) << what << ", row " << row;
+                }
+                EXPECT_EQ(run.term.col(), run.con.whereX()) << what;
+                EXPECT_EQ(run.term.row(), run.con.whereY()) << what;
             }
-            EXPECT_EQ(run.term.col(), run.con.whereX()) << c.name;
-            EXPECT_EQ(run.term.row(), run.con.whereY()) << c.name;
         }
     }
 }

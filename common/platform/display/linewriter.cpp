@@ -31,8 +31,16 @@ void LineWriter::moved(int fromCol, int fromRow, int toCol, int toRow, bool scro
     // row 25 (a cursor movement would stop there).
     int down = toRow - fromRow;
     if (scrolled) ++down;
-    if (down > 0) out_.append(static_cast<std::size_t>(down), '\n');
-    else if (down < 0) relative(out_, -down, 'A');
+    if (down > 0) {
+        out_.append(static_cast<std::size_t>(down), '\n');
+        // A terminal with its output processing on (a program in the background leaves
+        // the settings alone) returns to column 1 at a line feed: the column is set
+        // again from there, which holds with the processing off too.
+        if (fromCol != 1 || toCol != 1) out_ += '\r';
+        if (toCol > 1) relative(out_, toCol - 1, 'C');
+        return;
+    }
+    if (down < 0) relative(out_, -down, 'A');
     if (toCol == fromCol) return;
     if (toCol == 1) out_ += '\r';
     else if (toCol == fromCol - 1) out_ += '\b';

@@ -348,6 +348,7 @@ void TerminalDisplay::readTerminal() {
 // queues the keys that came. An Esc that may begin a sequence becomes the Esc key when
 // nothing follows it within the Esc delay.
 void TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline) {
+    needKeys();
     if (decoder_.pending() && (!deadline || escDeadline_ < *deadline)) deadline = escDeadline_;
     pollfd fds[2] = {{inputClosed_ ? -1 : input_, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, deadline ? millisecondsUntil(*deadline) : -1);

@@ -20,6 +20,10 @@ namespace {
 termios savedSettings{};
 std::atomic<bool> taken{false};
 std::atomic<bool> lent{false};
+// Whether the raw settings are in force. A program in the background of a shell gets
+// them only once it needs keys: a background job that changes the terminal's settings
+// is stopped ("tty output"), and one that never reads a key need not change them.
+std::atomic<bool> rawInForce{false};
 std::atomic<const char*> enterBytes{""};
 std::atomic<const char*> leaveBytes{""};
 volatile std::sig_atomic_t redrawPending = 0;
@@ -67,10 +71,25 @@ termios rawSettings() {
     return raw;
 }
 
-// Async-signal-safe: only write(), tcsetattr() and tcflush().
+// Async-signal-safe, as everything the handlers call: write(), tcgetpgrp(), getpgrp(),
+// tcsetattr() and tcflush().
+// Only the controlling terminal has a foreground; another one never stops the program.
+bool inForeground() {
+    const pid_t group = ::tcgetpgrp(inputFd.load());
+    return group < 0 || group == ::getpgrp();
+}
+
+void applyRaw(int when) {
+    const termios settings = rawSettings();
+    while (::tcsetattr(inputFd.load(), when, &settings) != 0 && errno == EINTR) {
+    }
+    rawInForce.store(true);
+}
+
 void restoreForSignal() {
     if (!taken.load() || lent.load()) return;
     writeScreen(leaveBytes.load());
+    if (!rawInForce.exchange(false)) return;
     ::tcsetattr(inputFd.load(), TCSANOW, &savedSettings);
     ::tcflush(inputFd.load(), TCIFLUSH);
 }
@@ -106,9 +125,10 @@ void onEventSignal(int sig) {
         }
         case SIGCONT:
             if (taken.load() && !lent.load()) {
+                // Continued in the foreground: raw again. In the background (`bg`) the
+                // settings wait until a key is needed.
                 const int saved = errno;
-                const termios raw = rawSettings();
-                ::tcsetattr(inputFd.load(), TCSANOW, &raw);
+                if (inForeground()) applyRaw(TCSANOW);
                 if (stoppedBySignal) writeScreen(enterBytes.load());
                 errno = saved;
             }
@@ -168,16 +188,23 @@ bool takeTerminal(int input, int output) {
         install(sig, onFatalSignal);
     }
     for (const int sig : EventSignals) install(sig, onEventSignal);
+    rawInForce.store(false);
     taken.store(true);
-    const termios raw = rawSettings();
-    ::tcsetattr(inputFd.load(), TCSADRAIN, &raw);
+    if (inForeground()) applyRaw(TCSADRAIN);
     return true;
+}
+
+void needKeys() {
+    if (!taken.load() || lent.load() || rawInForce.load()) return;
+    applyRaw(TCSADRAIN);  // in the background this stops the program until it is foreground
 }
 
 void releaseTerminal() {
     if (!taken.load()) return;
-    ::tcsetattr(inputFd.load(), TCSADRAIN, &savedSettings);
-    ::tcflush(inputFd.load(), TCIFLUSH);
+    if (rawInForce.exchange(false)) {
+        ::tcsetattr(inputFd.load(), TCSADRAIN, &savedSettings);
+        ::tcflush(inputFd.load(), TCIFLUSH);
+    }
     taken.store(false);
     for (int i = previousCount - 1; i >= 0; --i) ::sigaction(previous[i].signal, &previous[i].action, nullptr);
     previousCount = 0;
@@ -188,13 +215,12 @@ void releaseTerminal() {
 void lendTerminalSettings() {
     if (!taken.load() || lent.load()) return;
     lent.store(true);
-    ::tcsetattr(inputFd.load(), TCSADRAIN, &savedSettings);
+    if (rawInForce.exchange(false)) ::tcsetattr(inputFd.load(), TCSADRAIN, &savedSettings);
 }
 
 void reclaimTerminalSettings() {
     if (!taken.load() || !lent.load()) return;
-    const termios raw = rawSettings();
-    ::tcsetattr(inputFd.load(), TCSADRAIN, &raw);
+    applyRaw(TCSADRAIN);
     lent.store(false);
 }
 

@@ -9,8 +9,12 @@ namespace platform {
 // Saves the settings of the terminal on `input` and switches it to raw input: keys one
 // by one without echo, no output processing (LF only moves down), Ctrl-C still a
 // SIGINT; installs the signal handlers, which write the screen mode bytes to `output`.
-// False when `input` has no terminal settings (nothing is changed then).
+// In the background of a shell the settings are left alone until needKeys(). False
+// when `input` has no terminal settings (nothing is changed then).
 bool takeTerminal(int input, int output);
+// Raw input from now on, for reading keys; in the background of a shell the program
+// stops here until it is brought to the foreground, as any program that reads keys.
+void needKeys();
 // Puts the saved settings back, drops input still on its way (terminal replies, keys
 // typed ahead) and removes the signal handlers. Does nothing when not taken.
 void releaseTerminal();
