@@ -169,6 +169,12 @@ inline std::vector<std::uint8_t> base64Decode(std::string_view s) {
             count = 0;
         }
     }
+    // A last group cut short by '=' padding holds one or two bytes.
+    if (count == 2) out.push_back(static_cast<std::uint8_t>(bits >> 4));
+    if (count == 3) {
+        out.push_back(static_cast<std::uint8_t>(bits >> 10));
+        out.push_back(static_cast<std::uint8_t>(bits >> 2));
+    }
     return out;
 }
 

@@ -3,6 +3,8 @@
 // outside, and the picture has the frame's own size times the scale.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <set>
 
 #include "platform/display/pixelencoders.hpp"
@@ -69,7 +71,7 @@ TEST(Sixel, DefinesOnlyTheColoursInUse) {
 
 class KittyAtScale : public testing::TestWithParam<int> {};
 
-TEST_P(KittyAtScale, RawRgbAtTheFramesSizeTimesTheScale) {
+TEST_P(KittyAtScale, RgbAtTheFramesSizeTimesTheScale) {
     const int scale = GetParam();
     fixture::GraphicsScreen screen;
     std::string bytes;
@@ -100,7 +102,14 @@ TEST_P(KittyAtScale, RawRgbAtTheFramesSizeTimesTheScale) {
         }
         payload += commands[k].payload;
     }
-    const std::vector<std::uint8_t> rgb = pictures::base64Decode(payload);
+    std::vector<std::uint8_t> rgb = pictures::base64Decode(payload);
+    if (first.contains("o") && first.at("o") == "z") {
+        std::vector<std::uint8_t> inflated(static_cast<std::size_t>(W * scale * H * scale * 3) + 1);
+        uLongf size = static_cast<uLongf>(inflated.size());
+        ASSERT_EQ(uncompress(inflated.data(), &size, rgb.data(), static_cast<uLong>(rgb.size())), Z_OK);
+        inflated.resize(size);
+        rgb = std::move(inflated);
+    }
     ASSERT_EQ(rgb.size(), static_cast<std::size_t>(W * scale * H * scale * 3));
     int wrong = 0;
     for (int y = 0; y < H * scale && wrong < 5; ++y) {

@@ -1,6 +1,6 @@
 // Pixel-exact pictures of a mode 13h frame for terminals that draw images: sixel
 // (DEC's format, the palette entries as colour registers) and the kitty graphics
-// protocol (raw RGB). Both scale by whole pixels only, so every frame pixel becomes an
+// protocol (RGB, deflated). Both scale by whole pixels only, so every frame pixel becomes an
 // exact square of scale x scale terminal pixels in its own palette colour.
 #pragma once
 
