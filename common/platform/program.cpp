@@ -136,7 +136,7 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
         end = e;
     } catch (...) {
         // Not a program end: give the terminal back before the failure propagates.
-        display().finish(ProgramEnd{70, {}});
+        display().finish(ProgramEnd{70, {}, {}});
         console().setStream(nullptr);
         setDisplay(nullptr);
         throw;

@@ -11,7 +11,7 @@ int pending = 0;
 }  // namespace
 
 void endProgram(int exitCode, std::string finalMessage) {
-    throw ProgramEnd{exitCode, std::move(finalMessage)};
+    throw ProgramEnd{exitCode, std::move(finalMessage), {}};
 }
 
 void runtimeError(int code) {
@@ -22,10 +22,19 @@ void runtimeError(int code) {
         console().setDirectVideo(false);
         console().setTextAttr(15);
     }
-    // On a row of its own, so that the message never runs into a file name.
-    if (console().whereX() != 1) console().writeLine();
-    console().writeLine(message);
-    endProgram(code, message);
+    // On a row of its own, so that the message never runs into a file name; that row's
+    // text goes with it, for a full screen that is left at the end.
+    Console& con = console();
+    std::string context;
+    if (con.whereX() != 1) {
+        if (con.videoMode() == TextMode) {
+            for (int col = 1; col < con.whereX(); ++col) context += static_cast<char>(con.charAt(col, con.whereY()));
+            context.erase(context.find_last_not_of(' ') + 1);
+        }
+        con.writeLine();
+    }
+    con.writeLine(message);
+    throw ProgramEnd{code, message, context};
 }
 
 IoCheckOff::IoCheckOff() : previous_(checking) { checking = false; }

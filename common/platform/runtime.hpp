@@ -16,6 +16,9 @@ struct ProgramEnd {
     // A line the user must still see after a full-screen display is left
     // ("Runtime error 100"); empty for an ordinary end.
     std::string finalMessage;
+    // What the message followed on its screen row when it came mid-row (the name of the
+    // file being read when a load failed): shown on the row above it.
+    std::string context;
 };
 
 // Ends the program with an exit code. Never returns.

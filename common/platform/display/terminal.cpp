@@ -407,6 +407,10 @@ void TerminalDisplay::finish(const ProgramEnd& end) {
         graphicsShown_ = false;
         bytes += LeaveFullScreen;
         if (!end.finalMessage.empty() && lineColumn_ != 1) bytes += "\r\n";  // on a line of its own
+        if (!end.finalMessage.empty() && !end.context.empty()) {
+            for (const char c : end.context) bytes += cp437ToUtf8(static_cast<std::uint8_t>(c));
+            bytes += "\r\n";
+        }
         for (const char c : end.finalMessage) bytes += cp437ToUtf8(static_cast<std::uint8_t>(c));
         if (!end.finalMessage.empty()) bytes += "\r\n";
         writeOut(bytes);
