@@ -35,8 +35,10 @@ ensure_packages() {
 # headless PNG snapshots; libchafa (with glib for pkg-config) draws mode 13h as symbols.
 BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev libglib2.0-dev)
 # The tests, the terminal tests (tmux), the man page check (man-db), the clang build
-# check, the printer tests' print queue (cups, cups-bsd for lpr), a real editor for
-# the description editing test (nano), the pixel terminals on a virtual X display
-# with their font, key typing and screenshots, and libpng to read back the PNG snapshots.
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups cups-bsd nano
+# check, the printer test's print queue (the CUPS scheduler and its tools, lpr from
+# cups-bsd; not the whole cups package, whose drivers a raw queue does not need), a
+# real editor for the description editing test (nano), the pixel terminals on a
+# virtual X display with their font, key typing and screenshots, and libpng to read
+# back the PNG snapshots.
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups-daemon cups-client cups-bsd nano
     xvfb xterm kitty fonts-dejavu-core xdotool imagemagick python3 libpng-dev)

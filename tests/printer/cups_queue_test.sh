@@ -16,7 +16,7 @@ skip() {
 }
 for tool in cupsd lpadmin lpstat lpr; do
     command -v "$tool" >/dev/null 2>&1 || PATH="$PATH:/usr/sbin" command -v "$tool" >/dev/null 2>&1 ||
-        skip "$tool is not installed (the test command installs cups and cups-bsd)"
+        skip "$tool is not installed (the test command installs cups-daemon, cups-client and cups-bsd)"
 done
 export PATH="$PATH:/usr/sbin"
 [ -x /usr/lib/cups/daemon/cups-exec ] || skip "/usr/lib/cups/daemon/cups-exec is missing"
@@ -45,7 +45,8 @@ fail() {
 cups="$work/cups"
 mkdir -p "$cups/etc" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log" "$cups/bin/backend"
 chmod 700 "$cups/spool/tmp"
-for part in daemon filter; do ln -s "/usr/lib/cups/$part" "$cups/bin/$part"; done
+# Only the helper that starts backends; a raw queue runs no filters.
+ln -s /usr/lib/cups/daemon "$cups/bin/daemon"
 socket="$cups/cups.sock"
 cat >"$cups/bin/backend/appendfile" <<'BACKEND'
 #!/bin/sh

@@ -1,0 +1,103 @@
+// The DOS view of a folder holding any set of host file names (the input split at
+// zero bytes): every host name shows under exactly one DOS name, which is a valid
+// upper-case 8.3 name, unique in the folder, found again by the resolution and given
+// again by a fresh read. The files of one host base (bases differing only in case
+// count as one) keep one DOS base together, one file for each of their DOS
+// extensions (a file whose DOS name another of them already has must move); and no
+// DOS base is shared by two host bases, so a map's companions pair with their own
+// map only.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_folder.hpp"
+#include "platform/dosdir.hpp"
+#include "platform/dosnames.hpp"
+#include "platform/dosview.hpp"
+
+namespace {
+
+constexpr std::size_t MaxNames = 48;
+
+std::vector<std::string> hostNames(const std::uint8_t* data, std::size_t size) {
+    std::set<std::string> names;
+    std::string name;
+    for (std::size_t i = 0; i <= size && names.size() < MaxNames; ++i) {
+        if (i < size && data[i] != 0) {
+            name.push_back(static_cast<char>(data[i]));
+            continue;
+        }
+        if (!name.empty() && name != "." && name != ".." && name.size() <= 255 && name.find('/') == std::string::npos)
+            names.insert(name);
+        name.clear();
+    }
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::string> created;
+
+void emptyFolder() {
+    for (const std::string& name : created) ::unlink(name.c_str());
+    created.clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzing::enterPrivateFolder();
+    emptyFolder();
+    const std::vector<std::string> names = hostNames(data, size);
+    for (const std::string& name : names) {
+        fuzzing::writeWholeFile(name.c_str(), "", 0);
+        created.push_back(name);
+    }
+    platform::dosview::invalidate();
+
+    std::map<std::string, std::string> dosOf;  // host name -> DOS name
+    for (const auto& entry : platform::dosview::current().entries) dosOf[entry.hostName] = entry.dosName;
+    if (dosOf.size() != names.size()) std::abort();  // no name dropped, none invented
+
+    std::set<std::string> dosNames;
+    // Upper-cased host base -> DOS base -> DOS extensions of its files there.
+    std::map<std::string, std::map<std::string, std::set<std::string>>> byHostBase;
+    std::map<std::string, std::string> hostBaseOfDosBase;
+    for (const std::string& host : names) {
+        const auto it = dosOf.find(host);
+        if (it == dosOf.end()) std::abort();
+        const std::string& dos = it->second;
+        if (dos.size() > 12 || !platform::dosnames::isValid83(dos)) std::abort();
+        if (dos != platform::dosnames::upper(dos)) std::abort();
+        if (!dosNames.insert(dos).second) std::abort();
+        if (platform::hostNameOf(dos) != host) std::abort();
+        // On its own, without the folder's competition, a name is valid 8.3 too.
+        const std::string natural = platform::dosNameOf(host);
+        if (natural.size() > 12 || !platform::dosnames::isValid83(natural)) std::abort();
+
+        const std::string hostBase = platform::dosnames::upper(platform::dosnames::hostBase(host));
+        const std::string dosBase(platform::dosnames::dosBase(dos));
+        byHostBase[hostBase][dosBase].insert(std::string(platform::dosnames::dosExtension(dos)));
+        const auto [owner, newOwner] = hostBaseOfDosBase.emplace(dosBase, hostBase);
+        if (!newOwner && owner->second != hostBase) std::abort();
+    }
+
+    for (const auto& [hostBase, dosBases] : byHostBase) {
+        std::set<std::string> extensions;
+        for (const auto& [dosBase, exts] : dosBases) extensions.insert(exts.begin(), exts.end());
+        bool together = false;
+        for (const auto& [dosBase, exts] : dosBases) together = together || exts == extensions;
+        if (!together) std::abort();
+    }
+
+    // Stable: the folder read afresh gives every name the same DOS name.
+    platform::dosview::invalidate();
+    for (const auto& entry : platform::dosview::current().entries)
+        if (dosOf[entry.hostName] != entry.dosName) std::abort();
+    return 0;
+}
