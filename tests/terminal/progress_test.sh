@@ -13,19 +13,6 @@ fi
 "$SAMPLE_BIN" --many 3000 "$WORK/maps" >/dev/null
 echo "/bin/true" >"$WORK/maps/QUORLAN.CFG"
 
-# The program started by `run` in the pane: the child of the wrapper shell.
-program_pid() {
-    local wrapper
-    for _ in $(seq 1 200); do
-        if [ -s "$WORK/pid" ]; then
-            wrapper=$(cat "$WORK/pid")
-            pgrep -P "$wrapper" && return 0
-        fi
-        sleep 0.01
-    done
-    return 1
-}
-
 # Looks at the pane until the program ends (or shows UNTIL, or five names have shown);
 # prints each different progress name seen on its last non-blank row while the
 # program was still running. Between looks the program runs for a millisecond.

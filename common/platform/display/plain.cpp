@@ -21,11 +21,13 @@ public:
     void bell() override {}
     void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) override {
         if (toRow != fromRow || scrolled) {
+            // Each line goes out as it ends, so that messages come before whatever the
+            // program writes to standard output after them (`brindex > f 2>&1`).
             out_ += '\n';
+            flush();
         } else if (toCol < fromCol) {
             out_ += toCol == 1 ? "\r" : "\b";
         }
-        if (out_.size() > 4096) flush();
     }
     void clearedToEndOfLine() override {}
     void clearedScreen() override {}

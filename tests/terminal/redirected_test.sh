@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Brindex with its standard streams redirected, run from a real terminal: standard
+# output alone decides where the listing goes; the banner comes first; Ctrl-C ends a
+# redirected run like any other; a description's bytes never act on the terminal.
+source "$(dirname "$0")/tmux_lib.sh"
+
+if [ -z "$BRINDEX_DIR" ] || [ ! -x "$BRINDEX_DIR/brindex" ]; then
+    echo "SKIP: brindex is not built"
+    exit 0
+fi
+
+"$SAMPLE_BIN" --many 3000 "$WORK/big" >/dev/null
+mkdir -p "$WORK/hostile"
+# A description that sets the window title (OSC 0 ... BEL) and clears the screen.
+"$SAMPLE_BIN" --map "$WORK/hostile/TITLE.PUD" --desc-hex 1b5d303b6f776e6564071b5b324a41 >/dev/null
+
+# The banner reaches standard error at once: first in a file that takes both.
+start_shell 80 25 "$WORK/big"
+run_in_pane "brindex > $WORK/both.txt 2>&1"
+expect_code 0 "both streams in one file"
+[ "$(head -n 1 "$WORK/both.txt")" = $'Brindex - WarCraft II PUD directory lister\r' ] ||
+    fail "both streams in one file: the first line is not the banner: $(head -n 1 "$WORK/both.txt")"
+grep -q "^Total of 3000 PUD file(s)" "$WORK/both.txt" || fail "both streams in one file: no footer"
+
+# Ctrl-C halfway through a redirected listing: exit code 255, "^C" on the terminal,
+# and the listing holds whole lines only, with no footer and nothing of the console's.
+start_shell 80 25 "$WORK/big"
+run_in_pane "bash -c 'kill -STOP \$\$; exec brindex' > $WORK/cut.txt"
+if pid=$(program_pid); then
+    # In short runs until the first lines of the listing have reached the file.
+    while [ ! -s "$WORK/cut.txt" ] && kill -CONT "$pid" 2>/dev/null; do
+        sleep 0.01
+        kill -STOP "$pid" 2>/dev/null
+    done
+    keys C-c
+    # The interrupt is pending while the program is stopped; it acts once it runs on.
+    for _ in $(seq 1 200); do
+        grep -qE '^(ShdPnd|SigPnd):\s*0*[2367abef]$' "/proc/$pid/status" 2>/dev/null && break
+        sleep 0.01
+    done
+    kill -CONT "$pid"
+    expect_code 255 "Ctrl-C"
+    expect_settings_restored "Ctrl-C"
+    expect_screen_has "^C" "Ctrl-C"
+    [ "$(grep -c "^MAP0" "$WORK/cut.txt")" -gt 0 ] || fail "Ctrl-C: no map line was listed before the interrupt"
+    grep -q "Total of" "$WORK/cut.txt" && fail "Ctrl-C: the listing went on to its footer"
+    grep -qF "^C" "$WORK/cut.txt" && fail "Ctrl-C: console text went into the listing"
+    [ -z "$(tail -c 2 "$WORK/cut.txt")" ] || [ "$(tail -c 2 "$WORK/cut.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+        fail "Ctrl-C: the listing ends in a cut line"
+else
+    fail "Ctrl-C: the program did not start"
+fi
+
+# Standard input not a terminal, standard output the terminal: the listing is shown
+# in the terminal, its description bytes as glyphs; title, screen and normal screen
+# stay as they were.
+for how in "< /dev/null" "true |"; do
+    start_shell 80 25 "$WORK/hostile"
+    command_line "printf '\\033]0;before\\007'; echo MARKER-LINE"
+    wait_for_regex '^MARKER-LINE$' >/dev/null || fail "$how: the marker did not show"
+    title=$(tm display-message -p -t main '#{pane_title}')
+    if [ "$how" = "true |" ]; then
+        run_in_pane "true | brindex"
+    else
+        run_in_pane "brindex < /dev/null"
+    fi
+    expect_code 0 "$how"
+    expect_prompt_back "$how"
+    [ "$(tm display-message -p -t main '#{pane_title}')" = "$title" ] || fail "$how: the title changed"
+    [ "$(tm display-message -p -t main '#{alternate_on}')" = 0 ] || fail "$how: left on the alternate screen"
+    expect_screen_has "MARKER-LINE" "$how: the screen was cleared"
+    expect_screen_has "TITLE.PUD      ←]0;owned←[2JA" "$how: the description is not shown as glyphs (the bell rings)"
+done
+
+finish
