@@ -3,6 +3,7 @@
 // covers 80 x 25 cells times the largest scale the window holds.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "platform/cp437.hpp"
@@ -77,6 +78,41 @@ TEST(SymbolPicture, TextReadsAsWords) {
         EXPECT_EQ(grid.at(19 * scale, nameRow).bg, screen.palette[0]);
         // The picture goes on right after the text.
         EXPECT_NE(rowText(grid, nameRow, 20 * scale, 20), std::string(20, ' '));
+    }
+}
+
+TEST(SymbolPicture, RedrawingOnlyWhatChangedGivesTheSamePicture) {
+    // Browse-like steps: a box of new pixels, a name recoloured, text taken away by
+    // pixels drawn over it and put back elsewhere. Each step drawn on from the last
+    // must equal the same screen drawn afresh.
+    std::mt19937 random(11);
+    fixture::GraphicsScreen screen;
+    screen.write(1, 1, "FIRST.PUD", 14);
+    screen.write(1, 2, "SECOND.PUD", 15);
+    SymbolPicture incremental(ColourDepth::TrueColour);
+    CellGrid grid;
+    for (int step = 0; step < 12; ++step) {
+        const int bx = static_cast<int>(random() % 250), by = static_cast<int>(random() % 150);
+        const auto colour = static_cast<std::uint8_t>(random());
+        for (int y = by; y < by + 40; ++y)
+            for (int x = bx; x < bx + 60; ++x)
+                screen.pixels[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(colour + (x ^ y) % 3);
+        // Text under the new pixels is gone, as the VGA model records it.
+        for (int r = by / 8; r <= (by + 39) / 8; ++r)
+            for (int c = bx / 8; c <= (bx + 59) / 8; ++c) screen.text[static_cast<std::size_t>(r * 40 + c)].drawn = false;
+        screen.write(1, 1 + step % 2, step % 2 ? "SECOND.PUD" : "FIRST.PUD", 14);
+        screen.write(1, 2 - step % 2, step % 2 ? "FIRST.PUD" : "SECOND.PUD", 15);
+        if (step == 5) screen.write(10, 24, "A description", 14);
+        if (step == 8) screen.write(10, 24, "Short", 14), screen.text[static_cast<std::size_t>(24 * 40 + 15)].drawn = false;
+        const int scale = step < 10 ? 1 : 2;
+        incremental.render(screen.image(), scale, grid);
+        SymbolPicture fresh(ColourDepth::TrueColour);
+        CellGrid expected;
+        fresh.render(screen.image(), scale, expected);
+        ASSERT_EQ(grid.width(), expected.width());
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                ASSERT_EQ(grid.at(x, y), expected.at(x, y)) << "step " << step << ", cell " << x << "," << y;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -17,7 +18,6 @@ constexpr int BaseRows = 25;
 // libchafa works on cells of 8 x 8 pixels.
 constexpr int ChafaCell = 8;
 
-std::uint32_t packed(Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
 Rgb unpacked(gint value) {
     const auto v = static_cast<std::uint32_t>(value);
     return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
@@ -33,129 +33,149 @@ ChafaCanvasMode canvasModeFor(ColourDepth depth) {
     return CHAFA_CANVAS_MODE_INDEXED_16;
 }
 
+const GraphicsTextCell& textAt(const GraphicsText& text, int c, int r) {
+    return text[static_cast<std::size_t>(r * GraphicsColumns + c)];
+}
+
 }  // namespace
 
+// One libchafa canvas, kept while the changed area keeps its size (in the browse mode
+// it is the same box key after key).
 struct SymbolPicture::Canvas {
     ChafaCanvas* canvas = nullptr;
-    std::vector<std::uint8_t> rgb;  // the frame scaled up to the canvas's pixels
-    int width = 0;                  // in pixels
-    int height = 0;
+    int cols = 0, rows = 0;
+    std::vector<std::uint8_t> rgb;  // the area's pixels, scaled up to the canvas's
+    ~Canvas() {
+        if (canvas) chafa_canvas_unref(canvas);
+    }
 };
 
 SymbolPicture::SymbolPicture(ColourDepth depth) : depth_(depth) {}
 
-SymbolPicture::~SymbolPicture() {
-    if (canvas_ && canvas_->canvas) chafa_canvas_unref(canvas_->canvas);
-    delete canvas_;
-}
+SymbolPicture::~SymbolPicture() = default;
 
 int SymbolPicture::cellScaleFor(int cols, int rows) { return std::max(1, std::min(cols / BaseColumns, rows / BaseRows)); }
 
-void SymbolPicture::prepare(int cellScale) {
-    if (canvas_ && cellScale_ == cellScale) return;
-    if (!canvas_) canvas_ = new Canvas;
-    if (canvas_->canvas) chafa_canvas_unref(canvas_->canvas);
-    cellScale_ = cellScale;
-
+SymbolPicture::Canvas& SymbolPicture::canvasFor(int cols, int rows) {
+    if (canvas_ && canvas_->cols == cols && canvas_->rows == rows) return *canvas_;
+    canvas_ = std::make_unique<Canvas>();
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
                                                                         CHAFA_SYMBOL_TAG_SOLID));
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, BaseColumns * cellScale, BaseRows * cellScale);
+    chafa_canvas_config_set_geometry(config, cols, rows);
     chafa_canvas_config_set_canvas_mode(config, canvasModeFor(depth_));
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
-    // The frame is already sharp and paletted: nothing to smooth, enhance or dither.
+    // The frame is already sharp and paletted: nothing to smooth, enhance or dither,
+    // which also makes each cell depend on its own pixels only.
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     canvas_->canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(symbols);
-
-    canvas_->width = BaseColumns * cellScale * ChafaCell;
-    canvas_->height = BaseRows * cellScale * ChafaCell;
-    canvas_->rgb.assign(static_cast<std::size_t>(canvas_->width * canvas_->height * 3), 0);
+    canvas_->cols = cols;
+    canvas_->rows = rows;
+    canvas_->rgb.assign(static_cast<std::size_t>(cols * ChafaCell * rows * ChafaCell * 3), 0);
+    return *canvas_;
 }
 
 void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& grid) {
     cellScale = std::max(cellScale, 1);
-    prepare(cellScale);
-    ChafaCanvas* canvas = canvas_->canvas;
+    static const GraphicsText noText{};
+    const GraphicsText& text = image.text ? *image.text : noText;
+    const bool whole = !known_ || lastScale_ != cellScale || grid.width() != BaseColumns * cellScale ||
+                       grid.height() != BaseRows * cellScale;
+    if (whole) grid.resize(BaseColumns * cellScale, BaseRows * cellScale);
 
-    // Nearest neighbour by whole factors (320 x 200 into 640 x 200 per 80 x 25 cells),
-    // so libchafa sees the palette colours unmixed.
-    const int sx = canvas_->width / GraphicsImage::Width;
-    const int sy = canvas_->height / GraphicsImage::Height;
-    const GraphicsPalette& palette = *image.palette;
-    std::uint8_t* out = canvas_->rgb.data();
-    for (int y = 0; y < GraphicsImage::Height; ++y) {
-        std::uint8_t* row = out;
-        for (int x = 0; x < GraphicsImage::Width; ++x) {
-            const Rgb c = palette[image.at(x, y)];
-            for (int i = 0; i < sx; ++i) {
-                *out++ = c.r;
-                *out++ = c.g;
-                *out++ = c.b;
+    // The 8 x 8 cells libchafa must work out again: those without text now whose pixels
+    // changed or that held text before. Cells with text are drawn as characters anyway.
+    int left = GraphicsColumns, right = -1, top = GraphicsRows, bottom = -1;
+    for (int r = 0; r < GraphicsRows; ++r) {
+        for (int c = 0; c < GraphicsColumns; ++c) {
+            if (textAt(text, c, r).drawn) continue;
+            bool changed = whole || textAt(lastText_, c, r).drawn;
+            for (int y = r * GlyphSize; !changed && y < (r + 1) * GlyphSize; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y * FrameWidth + c * GlyphSize);
+                changed = std::memcmp(&lastPixels_[at], image.pixels + at, GlyphSize) != 0;
             }
-        }
-        const std::size_t rowBytes = static_cast<std::size_t>(out - row);
-        for (int i = 1; i < sy; ++i) {
-            std::copy(row, row + rowBytes, out);
-            out += rowBytes;
+            if (!changed) continue;
+            left = std::min(left, c), right = std::max(right, c);
+            top = std::min(top, r), bottom = std::max(bottom, r);
         }
     }
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, canvas_->rgb.data(), canvas_->width, canvas_->height,
-                                 canvas_->width * 3);
+    std::memcpy(lastPixels_.data(), image.pixels, lastPixels_.size());
+    lastText_ = text;
+    lastScale_ = cellScale;
+    known_ = true;
 
-    // Text: each 8 x 8 cell covers 2 x 1 terminal cells (times the scale). A run of
-    // text cells is written as a run of characters from its first cell on, followed
-    // by blanks, so words read as words; the blanks are the glyphs' background.
+    // Each 8 x 8 cell covers 2 x 1 terminal cells (times the scale), each terminal cell
+    // 8 x 8 canvas pixels: the frame is scaled up nearest neighbour by whole factors, so
+    // libchafa sees the palette colours unmixed.
     const int cellsWide = 2 * cellScale, cellsHigh = cellScale;
-    const gint black = static_cast<gint>(packed(palette[0]));
-    if (image.text) {
-        const GraphicsText& text = *image.text;
-        auto cellAt = [&](int c, int r) -> const GraphicsTextCell& {
-            return text[static_cast<std::size_t>(r * GraphicsColumns + c)];
-        };
-        for (int r = 0; r < GraphicsRows; ++r) {
-            for (int c = 0; c < GraphicsColumns;) {
-                if (!cellAt(c, r).drawn) {
-                    ++c;
-                    continue;
+    const GraphicsPalette& palette = *image.palette;
+    if (right >= 0) {
+        const int cols = (right - left + 1) * cellsWide, rows = (bottom - top + 1) * cellsHigh;
+        Canvas& area = canvasFor(cols, rows);
+        const int sx = cellsWide * ChafaCell / GlyphSize, sy = cellsHigh * ChafaCell / GlyphSize;
+        std::uint8_t* out = area.rgb.data();
+        for (int y = top * GlyphSize; y < (bottom + 1) * GlyphSize; ++y) {
+            std::uint8_t* row = out;
+            for (int x = left * GlyphSize; x < (right + 1) * GlyphSize; ++x) {
+                const Rgb c = palette[image.at(x, y)];
+                for (int i = 0; i < sx; ++i) {
+                    *out++ = c.r;
+                    *out++ = c.g;
+                    *out++ = c.b;
                 }
-                int end = c;
-                while (end < GraphicsColumns && cellAt(end, r).drawn) ++end;
-                const int length = end - c;
-                const int top = r * cellsHigh, textRow = top + (cellsHigh - 1) / 2;
-                for (int y = top; y < top + cellsHigh; ++y) {
-                    for (int i = 0; i < length * cellsWide; ++i) {
-                        const int x = c * cellsWide + i;
-                        if (y == textRow && i < length) {
-                            const GraphicsTextCell& cell = cellAt(c + i, r);
-                            chafa_canvas_set_char_at(canvas, x, y, cp437ToUnicode(cell.ch));
-                            chafa_canvas_set_colors_at(canvas, x, y, static_cast<gint>(packed(palette[cell.colour])), black);
-                        } else {
-                            chafa_canvas_set_char_at(canvas, x, y, U' ');
-                            chafa_canvas_set_colors_at(canvas, x, y, black, black);
-                        }
+            }
+            const std::size_t rowBytes = static_cast<std::size_t>(out - row);
+            for (int i = 1; i < sy; ++i) {
+                std::memcpy(out, row, rowBytes);
+                out += rowBytes;
+            }
+        }
+        const int width = cols * ChafaCell, height = rows * ChafaCell;
+        chafa_canvas_draw_all_pixels(area.canvas, CHAFA_PIXEL_RGB8, area.rgb.data(), width, height, width * 3);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < cols; ++x) {
+                Cell& cell = grid.at(left * cellsWide + x, top * cellsHigh + y);
+                gint fg = 0, bg = 0;
+                chafa_canvas_get_colors_at(area.canvas, x, y, &fg, &bg);
+                cell.ch = chafa_canvas_get_char_at(area.canvas, x, y);
+                cell.fg = fg < 0 ? palette[0] : unpacked(fg);
+                cell.bg = bg < 0 ? palette[0] : unpacked(bg);
+            }
+        }
+    }
+
+    // Text: a run of text cells is written as a run of characters from its first cell
+    // on, followed by blanks, so words read as words; the blanks are the glyphs'
+    // background, colour 0.
+    const Rgb black = palette[0];
+    for (int r = 0; r < GraphicsRows; ++r) {
+        for (int c = 0; c < GraphicsColumns;) {
+            if (!textAt(text, c, r).drawn) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < GraphicsColumns && textAt(text, end, r).drawn) ++end;
+            const int length = end - c;
+            const int textRow = r * cellsHigh + (cellsHigh - 1) / 2;
+            for (int y = r * cellsHigh; y < (r + 1) * cellsHigh; ++y) {
+                for (int i = 0; i < length * cellsWide; ++i) {
+                    Cell& cell = grid.at(c * cellsWide + i, y);
+                    if (y == textRow && i < length) {
+                        const GraphicsTextCell& glyph = textAt(text, c + i, r);
+                        cell = {cp437ToUnicode(glyph.ch), palette[glyph.colour], black};
+                    } else {
+                        cell = {U' ', black, black};
                     }
                 }
-                c = end;
             }
-        }
-    }
-
-    grid.resize(BaseColumns * cellScale, BaseRows * cellScale);
-    for (int y = 0; y < grid.height(); ++y) {
-        for (int x = 0; x < grid.width(); ++x) {
-            Cell& cell = grid.at(x, y);
-            const gunichar ch = chafa_canvas_get_char_at(canvas, x, y);
-            gint fg = 0, bg = 0;
-            chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
-            cell.ch = ch;
-            cell.fg = fg < 0 ? palette[0] : unpacked(fg);
-            cell.bg = bg < 0 ? palette[0] : unpacked(bg);
+            c = end;
         }
     }
 }

@@ -3,6 +3,9 @@
 // cells is put in as real characters so that it can be read (and copied) as text.
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include "platform/display/cellwriter.hpp"
 #include "platform/display/graphicsimage.hpp"
 
@@ -20,15 +23,22 @@ public:
     static int cellScaleFor(int cols, int rows);
 
     // Draws `image` into `grid`, which is resized to 80 x 25 times `cellScale` cells.
+    // Only the cells whose pixels or text changed since the last call are worked out
+    // again; the rest of `grid` must be as that call left it.
     void render(const GraphicsImage& image, int cellScale, CellGrid& grid);
+    // The next render works out every cell.
+    void forget() { known_ = false; }
 
 private:
     struct Canvas;
-    void prepare(int cellScale);
+    Canvas& canvasFor(int cols, int rows);
 
     ColourDepth depth_;
-    Canvas* canvas_ = nullptr;
-    int cellScale_ = 0;
+    std::unique_ptr<Canvas> canvas_;
+    std::array<std::uint8_t, FrameBytes> lastPixels_{};
+    GraphicsText lastText_{};
+    int lastScale_ = 0;
+    bool known_ = false;
 };
 
 }  // namespace platform
