@@ -1,7 +1,7 @@
 #include "platform/program.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,13 +60,6 @@ std::unique_ptr<Display> makeHeadless() {
 
 }  // namespace
 
-// Whether two descriptors are one terminal device.
-bool sameDevice(int a, int b) {
-    struct stat sa{};
-    struct stat sb{};
-    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev && sa.st_ino == sb.st_ino;
-}
-
 // Where the terminal presentation reads keys when standard output is a terminal:
 // standard input when that is the terminal too, else the controlling terminal when
 // it is the one standard output shows (keys for a page prompt under `brindex <
@@ -75,12 +68,10 @@ bool sameDevice(int a, int b) {
 int keyInputFor(int output, bool& opened) {
     opened = false;
     if (::isatty(STDIN_FILENO)) return STDIN_FILENO;
+    const pid_t session = ::getsid(0);
+    if (session < 0 || ::tcgetsid(output) != session) return -1;  // not this session's terminal
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) return -1;
-    if (!sameDevice(tty, output)) {
-        ::close(tty);
-        return -1;
-    }
     opened = true;
     return tty;
 }

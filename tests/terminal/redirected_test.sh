@@ -10,7 +10,7 @@ if [ -z "$BRINDEX_DIR" ] || [ ! -x "$BRINDEX_DIR/brindex" ]; then
 fi
 
 "$SAMPLE_BIN" --many 3000 "$WORK/big" >/dev/null
-mkdir -p "$WORK/hostile"
+"$SAMPLE_BIN" --many 30 "$WORK/hostile" >/dev/null
 # A description that sets the window title (OSC 0 ... BEL) and clears the screen.
 "$SAMPLE_BIN" --map "$WORK/hostile/TITLE.PUD" --desc-hex 1b5d303b6f776e6564071b5b324a41 >/dev/null
 
@@ -52,19 +52,23 @@ else
 fi
 
 # Standard input not a terminal, standard output the terminal: the listing is shown
-# in the terminal, its description bytes as glyphs; title, screen and normal screen
-# stay as they were.
+# and paged in the terminal, its description bytes as glyphs; title, screen and
+# normal screen stay as they were.
 for how in "< /dev/null" "true |"; do
-    start_shell 80 25 "$WORK/hostile"
+    start_shell 80 60 "$WORK/hostile"  # tall enough that nothing scrolls away
     command_line "printf '\\033]0;before\\007'; echo MARKER-LINE"
     wait_for_regex '^MARKER-LINE$' >/dev/null || fail "$how: the marker did not show"
     title=$(tm display-message -p -t main '#{pane_title}')
     if [ "$how" = "true |" ]; then
-        run_in_pane "true | brindex"
+        run_in_pane "bash -c 'true | brindex'"
     else
-        run_in_pane "brindex < /dev/null"
+        run_in_pane "bash -c 'brindex < /dev/null'"
     fi
+    # The page prompt takes its key from the terminal.
+    wait_for_regex '^More:$' >/dev/null || fail "$how: no page prompt"
+    keys Space
     expect_code 0 "$how"
+    expect_settings_restored "$how"
     expect_prompt_back "$how"
     [ "$(tm display-message -p -t main '#{pane_title}')" = "$title" ] || fail "$how: the title changed"
     [ "$(tm display-message -p -t main '#{alternate_on}')" = 0 ] || fail "$how: left on the alternate screen"
