@@ -32,8 +32,9 @@ ensure_packages() {
 }
 
 # The generator the scripts use (Ninja) is part of the build set; zlib writes the
-# headless PNG snapshots; libchafa (with glib for pkg-config) draws mode 13h as symbols.
-BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev libglib2.0-dev)
+# headless PNG snapshots; libchafa (with glib for pkg-config) draws mode 13h as symbols;
+# ncurses' terminal database tells whether the user's terminal can place its cursor.
+BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev libglib2.0-dev libncurses-dev)
 # The tests, the terminal tests (tmux), the man page check (man-db), the clang build
 # check, the printer test's print queue (the CUPS scheduler and its tools, lpr from
 # cups-bsd; not the whole cups package, whose drivers a raw queue does not need), a

@@ -15,6 +15,7 @@
 #include "platform/dosdir.hpp"
 #include "platform/dosenv.hpp"
 #include "platform/display/headless.hpp"
+#include "platform/display/termcaps.hpp"
 #include "platform/display/terminal.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
@@ -92,9 +93,17 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
             // the plain presentation, so no byte a program writes as data reaches a
             // terminal raw. A program that needs keys needs standard input as well.
             const bool outputTerminal = ::isatty(STDOUT_FILENO);
+            const bool fullScreen = outputTerminal && canAddressCursor(std::getenv("TERM"));
+            if (outputTerminal && info.needsTerminal && !fullScreen) {
+                std::fprintf(stderr,
+                             "%s: needs a full-screen terminal, and TERM=%s cannot place the cursor; set TERM to "
+                             "your terminal's type, or set QUORLAN_DISPLAY=headless\n",
+                             info.name, std::getenv("TERM") ? std::getenv("TERM") : "");
+                return 2;
+            }
             if (outputTerminal && (::isatty(STDIN_FILENO) || !info.needsTerminal)) {
                 keyInput.fd = keyInputFor(STDOUT_FILENO, keyInput.opened);
-                chosen = makeTerminalDisplay(keyInput.fd, STDOUT_FILENO);
+                chosen = makeTerminalDisplay(keyInput.fd, STDOUT_FILENO, fullScreen);
             } else if (!info.needsTerminal && info.withoutTerminal) {
                 chosen = info.withoutTerminal();
             } else {

@@ -7,6 +7,7 @@
 #include "platform/console.hpp"
 #include "platform/cp437.hpp"
 #include "platform/display/linewriter.hpp"
+#include "platform/display/plainlinewriter.hpp"
 #include "support/vt_screen.hpp"
 
 using platform::Console;
@@ -77,6 +78,61 @@ TEST(LineWriter, TerminalShowsWhatTheConsoleShows) {
                 }
                 EXPECT_EQ(run.term.col(), run.con.whereX()) << what;
                 EXPECT_EQ(run.term.row(), run.con.whereY()) << what;
+            }
+        }
+    }
+}
+
+// A terminal that cannot place its cursor gets glyphs, CR and LF only, and still shows
+// what the console shows on every row the text goes down through.
+TEST(PlainLineWriter, TerminalShowsWhatTheConsoleShowsWithoutCursorControls) {
+    const struct {
+        const char* name;
+        void (*script)(Console&);
+    } cases[] = {
+        {"lines", [](Console& c) { c.writeLine("Brindex"); c.writeLine(" Listing of /home/ann/maps"); }},
+        {"carriage return overwrites", [](Console& c) { c.write("ABCDEF\rxy"); }},
+        {"line feed keeps the column", [](Console& c) { c.write("abc\ndef\r\n"); }},
+        {"backspace, not past column 1", [](Console& c) { c.write("abc\b\bX\r\b\bY"); }},
+        {"erase echo", [](Console& c) { c.write(":C:\\ED\b \b\b \bX"); }},
+        {"wrap at column 80", [](Console& c) { c.write(std::string(80, 'a') + "bc" + std::string(85, 'd')); }},
+        {"control bytes as glyphs", [](Console& c) { c.write(std::string("\0\x1b[2J\x01\x7f\x9b\xff", 9)); }},
+        {"progress names replaced", [](Console& c) {
+             c.write("MAP00001.PUD");
+             c.gotoXY(1, c.whereY());
+             c.clearToEndOfLine();
+             c.write("M2.PUD");
+             c.gotoXY(4, c.whereY());
+             c.clearToEndOfLine();
+             c.write("3");
+         }},
+        {"a page prompt cleared", [](Console& c) {
+             c.writeLine("line");
+             c.write("More:");
+             c.gotoXY(1, c.whereY());
+             c.clearToEndOfLine();
+             c.writeLine("next");
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool newlineReturns : {false, true}) {
+            Console con;
+            std::string out;
+            platform::PlainLineWriter writer{out};
+            con.setStream(&writer);
+            vt::Screen term(80, 30, 1, 1);
+            term.newlineReturns = newlineReturns;
+            c.script(con);
+            term.feed(out);
+            ASSERT_TRUE(term.faults.empty()) << c.name << ": " << term.faults.front();
+            for (int row = 1; row <= platform::Rows; ++row) {
+                EXPECT_EQ(term.rowText(row, 1, 80), modelRow(con, row)) << c.name << ", row " << row;
+            }
+            EXPECT_EQ(term.col(), con.whereX()) << c.name;
+            EXPECT_EQ(term.row(), con.whereY()) << c.name;
+            for (const char b : out) {
+                const auto byte = static_cast<unsigned char>(b);
+                EXPECT_TRUE(byte >= 32 || byte == '\r' || byte == '\n') << c.name << ": byte " << int(byte);
             }
         }
     }

@@ -1,7 +1,8 @@
 // The console's text stream written into the user's terminal at its cursor, the way a
 // command-line program writes: glyphs as UTF-8, cursor moves as relative movements,
 // so that what is already on the terminal stays and the terminal scrolls as the
-// console does. The terminal must have output processing off (LF only moves down).
+// console does, whether the terminal's output processing is off (LF only moves down)
+// or on.
 #pragma once
 
 #include <string>

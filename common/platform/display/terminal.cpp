@@ -17,6 +17,7 @@
 #include "platform/display/graphicsprobe.hpp"
 #include "platform/display/keydecoder.hpp"
 #include "platform/display/linewriter.hpp"
+#include "platform/display/plainlinewriter.hpp"
 #include "platform/display/palette.hpp"
 #include "platform/display/screenwriter.hpp"
 #include "platform/display/termstate.hpp"
@@ -77,10 +78,13 @@ int millisecondsUntil(Clock::time_point deadline) {
 
 class TerminalDisplay final : public Display, private ConsoleStream {
 public:
-    TerminalDisplay(int input, int output)
+    TerminalDisplay(int input, int output, bool cursorAddressing)
         : input_(input),
           output_(output),
           lines_(out_),
+          plainLines_(out_),
+          lineStream_(cursorAddressing ? static_cast<ConsoleStream&>(lines_) : plainLines_),
+          cursorAddressing_(cursorAddressing),
           depth_(colourDepthFor(std::getenv("TERM"), std::getenv("COLORTERM"))),
           writer_(depth_),
           escDelay_(std::chrono::milliseconds(escDelayMilliseconds())) {}
@@ -103,7 +107,7 @@ private:
     // cells are diffed instead and only the bell is passed on.
     void glyph(std::uint8_t ch, std::uint8_t attr) override {
         if (fullScreen_) return;
-        lines_.glyph(ch, attr);
+        lineStream_.glyph(ch, attr);
         ++lineColumn_;
     }
     void bell() override { out_ += '\a'; }
@@ -113,21 +117,23 @@ private:
     void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) override {
         if (fullScreen_) return;
         flushIfDue();
-        lines_.moved(fromCol, fromRow, toCol, toRow, scrolled);
+        lineStream_.moved(fromCol, fromRow, toCol, toRow, scrolled);
         lineColumn_ = toCol;
     }
     void clearedToEndOfLine() override {
         if (fullScreen_) return;
         flushIfDue();
-        lines_.clearedToEndOfLine();
+        lineStream_.clearedToEndOfLine();
     }
     void clearedScreen() override {
         if (fullScreen_) return;
         flushIfDue();
-        lines_.clearedScreen();
+        lineStream_.clearedScreen();
     }
+    // A terminal that cannot place its cursor has no full screen: the text goes on in
+    // lines (the programs that need a screen do not start on one).
     void videoModeSet(int) override {
-        if (!fullScreen_) enterFullScreen();
+        if (!fullScreen_ && cursorAddressing_) enterFullScreen();
     }
 
     void enterFullScreen();
@@ -151,6 +157,9 @@ private:
     int output_;
     std::string out_;  // bytes for the terminal, written in one go
     LineWriter lines_;
+    PlainLineWriter plainLines_;
+    ConsoleStream& lineStream_;  // one of the two above
+    bool cursorAddressing_;
     ColourDepth depth_;
     ScreenWriter writer_;
     std::unique_ptr<GraphicsPresenter> graphics_;  // made when mode 13h is first shown
@@ -459,8 +468,8 @@ void TerminalDisplay::resume() {
 
 void setGraphicsPresenterMaker(GraphicsPresenterMaker maker) { graphicsMaker = maker; }
 
-std::unique_ptr<Display> makeTerminalDisplay(int inputFd, int outputFd) {
-    return std::make_unique<TerminalDisplay>(inputFd, outputFd);
+std::unique_ptr<Display> makeTerminalDisplay(int inputFd, int outputFd, bool cursorAddressing) {
+    return std::make_unique<TerminalDisplay>(inputFd, outputFd, cursorAddressing);
 }
 
 }  // namespace platform

@@ -12,7 +12,8 @@ namespace platform {
 // A presentation on the terminal that `inputFd` reads keys from and `outputFd` shows
 // the screen on (standard input and output for the programs, a pseudo-terminal in
 // tests). start() takes the terminal over (raw input, output processing off, signal
-// handlers); finish() gives it back.
-std::unique_ptr<Display> makeTerminalDisplay(int inputFd, int outputFd);
+// handlers); finish() gives it back. Without `cursorAddressing` (a terminal that
+// cannot place its cursor) the console is written in plain lines and never full screen.
+std::unique_ptr<Display> makeTerminalDisplay(int inputFd, int outputFd, bool cursorAddressing = true);
 
 }  // namespace platform
