@@ -30,11 +30,15 @@ std::optional<std::string> programFile(std::string_view path) {
 }
 
 // The child is a host program: a DOS file name in its command line reaches it as the
-// host name of that file.
+// host name of that file. A file named like an option ("-rf.txt") is spelled with
+// "./", so that the child opens it instead of taking it for options.
 std::optional<std::string> programArgument(std::string_view commandLine) {
     commandLine = commandLine.substr(0, CommandLineLimit);
     if (commandLine.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
-    if (const auto hostName = hostNameOf(commandLine)) return hostName;
+    if (const auto hostName = hostNameOf(commandLine)) {
+        if (!hostName->starts_with('-')) return hostName;
+        return "./" + *hostName;
+    }
     return dosToHost(commandLine);
 }
 

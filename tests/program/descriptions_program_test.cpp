@@ -263,4 +263,15 @@ TEST_F(Editing, AMapNameFullOfShellSyntaxIsOneArgumentAndRunsNothing) {
     EXPECT_EQ(files, 4u) << "map, description, template, configuration";
 }
 
+TEST_F(Editing, ANameLikeAnOptionReachesTheEditorsAsAFile) {
+    // "-rf.txt" as it is would be options to most programs.
+    map("-rf.pud");
+    writeFile(folder / "TEMPLATE.TXT", "Form\r\n");
+    recordingEditor();
+    script("WAR2EDIT.EXE", "printf '%s\\n' \"$@\" >> '" + (work / "args").string() + "'\n");
+    ASSERT_EQ(run("D E Space Esc").exitCode, 0);
+    EXPECT_EQ(editorArgs(), "./-rf.txt\n./-rf.pud\n");
+    EXPECT_EQ(file("-rf.txt"), "Form\r\nedited\n");
+}
+
 }  // namespace

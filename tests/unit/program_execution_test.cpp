@@ -36,6 +36,7 @@ TEST_F(ProgramExecution, CommandLineReachesTheChildAsOneArgumentWithHostNamesFor
     recorder("war2edit.exe");
     writeFile(folder / "rivers.pud", "");
     writeFile(folder / "(2)east-west-conflict.txt", "");
+    writeFile(folder / "-rf.txt", "");
     const struct {
         const char* commandLine;
         const char* arguments;
@@ -43,6 +44,8 @@ TEST_F(ProgramExecution, CommandLineReachesTheChildAsOneArgumentWithHostNamesFor
         {"RIVERS.PUD   ", "[rivers.pud]\n"},                 // padded DOS name: the host file
         {"rivers.pud", "[rivers.pud]\n"},
         {"NEW.TXT", "[NEW.TXT]\n"},                          // no such file: as typed
+        {"-RF.TXT", "[./-rf.txt]\n"},                        // a file, never taken for options
+        {"-x", "[-x]\n"},
         {"two words $(touch X) `touch Y`", "[two words $(touch X) `touch Y`]\n"},
         {"", ""},                                            // nothing: no argument
         {"   ", ""},
