@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/console.hpp"
 #include "platform/display/display.hpp"
@@ -46,6 +50,9 @@ private:
     std::optional<std::string> old_;
 };
 
+// The far end of the pseudo-terminal: everything the presentation writes is read at
+// once (so that a big picture never blocks it), and `answers`, when set, are typed
+// back as soon as the questions have come.
 class TerminalGraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,6 +70,7 @@ protected:
         platform::keyboard().clear();
         platform::clearBreak();
         platform::useTerminalGraphics();
+        terminal_ = std::thread([this] { runTerminal(); });
     }
 
     void TearDown() override {
@@ -71,17 +79,42 @@ protected:
         display_.reset();
         platform::setGraphicsPresenterMaker(nullptr);
         platform::console().reset();
+        stop_ = true;
+        terminal_.join();
         ::close(slave_);
         ::close(master_);
     }
 
-    void start() {
+    void runTerminal() {
+        std::size_t askedAt = std::string::npos;
+        while (!stop_) {
+            pollfd in{master_, POLLIN, 0};
+            if (::poll(&in, 1, 20) <= 0) continue;
+            char buffer[65536];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            std::lock_guard lock(mutex_);
+            written_.append(buffer, static_cast<std::size_t>(n));
+            if (!answers_.empty() && askedAt == std::string::npos) {
+                askedAt = written_.find(Query);
+                if (askedAt != std::string::npos) {
+                    ASSERT_EQ(::write(master_, answers_.data(), answers_.size()), static_cast<ssize_t>(answers_.size()));
+                }
+            }
+        }
+    }
+
+    void start(std::string answers = {}) {
+        {
+            std::lock_guard lock(mutex_);
+            answers_ = std::move(answers);
+        }
         display_ = platform::makeTerminalDisplay(slave_, slave_);
         platform::setDisplay(display_.get());
         display_->start();
     }
 
-    // Mode 13h with a picture: a few pixels and a name, then a retrace, when the
+    // Mode 13h with a picture: a few pixels and a name, then retraces, at which the
     // presentation shows it.
     void showPicture() {
         platform::console().setVideoMode(platform::GraphicsMode);
@@ -92,42 +125,41 @@ protected:
         platform::waitRetrace();
     }
 
+    // What was written up to `needle` (all of it when the needle does not come within
+    // a few seconds), taken out of what is kept.
     std::string readUntil(const std::string& needle) {
-        while (written_.find(needle) == std::string::npos) {
-            pollfd in{master_, POLLIN, 0};
-            if (::poll(&in, 1, 3000) <= 0) break;
-            char buffer[65536];
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            written_.append(buffer, static_cast<std::size_t>(n));
+        for (int i = 0; i < 300; ++i) {
+            {
+                std::lock_guard lock(mutex_);
+                const std::size_t at = written_.find(needle);
+                if (at != std::string::npos) {
+                    std::string seen = written_.substr(0, at + needle.size());
+                    written_.erase(0, at + needle.size());
+                    return seen;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::string seen = written_;
-        const std::size_t at = written_.find(needle);
-        written_.erase(0, at == std::string::npos ? written_.size() : at + needle.size());
-        return seen;
-    }
-
-    void type(const std::string& bytes) {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        std::lock_guard lock(mutex_);
+        return std::exchange(written_, {});
     }
 
     int master_ = -1;
     int slave_ = -1;
+    std::mutex mutex_;
     std::string written_;
+    std::string answers_;
+    std::atomic<bool> stop_ = false;
+    std::thread terminal_;
     std::unique_ptr<platform::Display> display_;
 };
 
 TEST_F(TerminalGraphicsTest, KittyAnswerGivesKittyPicturesAtTheScaleOfTheReportedPixels) {
     ScopedEnv forced("QUORLAN_GRAPHICS", nullptr);
     ScopedEnv tmux("TMUX", nullptr);
-    start();
     // The terminal answers once it is asked, and a key is typed among the answers.
-    std::thread terminal([this] {
-        readUntil(Query);
-        type("\x1b_Gi=31;OK\x1b\\x\x1b[4;600;960t\x1b[?62;22c");
-    });
+    start("\x1b_Gi=31;OK\x1b\\x\x1b[4;600;960t\x1b[?62;22c");
     showPicture();
-    terminal.join();
     const std::string shown = readUntil("m=0;");
     EXPECT_NE(shown.find("\x1b_Ga=T,f=24,s=960,v=600,"), std::string::npos) << "kitty at scale 3";
     ASSERT_TRUE(platform::keyPressed());
@@ -176,7 +208,6 @@ TEST_F(TerminalGraphicsTest, ForcedOrUnderTmuxNothingIsAsked) {
         display_->finish(platform::ProgramEnd{});
         display_.reset();
         readUntil("\x1b[?1049l");
-        written_.clear();
         platform::console().reset();
     }
 }
