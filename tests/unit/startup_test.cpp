@@ -132,7 +132,7 @@ TEST_F(StartupTest, DialogueEditsAcrossTheWrappedRow) {
     const auto run = start("\"" + typed + "\" " + backspaces + "\"q\" Enter");
     EXPECT_EQ(run.exitCode, 0);
     auto rows = screenRows(run.finalText());
-    EXPECT_EQ(rows[4], ":" + std::string(78, 'p') + "q");
+    EXPECT_EQ(rows[4], ':' + std::string(78, 'p') + 'q');
     EXPECT_EQ(rows[5], "");
     EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), std::string(78, 'p') + "q\r\n");
 
