@@ -11,6 +11,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/dosdir.hpp"
+#include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
 #include "platform/services.hpp"
 
@@ -107,7 +108,12 @@ int executeProgram(std::string_view path, std::string_view commandLine) {
         suspendForChild();
         pid_t pid = -1;
         failed = spawn(*file, args, pid);
-        if (failed == 0) waitFor(pid);
+        if (failed == 0) {
+            // Keys typed ahead of the start were meant for the child, which cannot take
+            // them from here: dropped, rather than acted on as commands once it ends.
+            keyboard().clear();
+            waitFor(pid);
+        }
         resumeAfterChild();
     }
     // The child may have changed the folder.

@@ -274,4 +274,15 @@ TEST_F(Editing, ANameLikeAnOptionReachesTheEditorsAsAFile) {
     EXPECT_EQ(file("-rf.txt"), "Form\r\nedited\n");
 }
 
+TEST_F(Editing, KeysTypedAheadOfTheEditorAreNotTakenForCommands) {
+    // Typed together with D, they were meant for the editor: acted on afterwards,
+    // Backspace and y would erase the file just edited.
+    map("RIVERS.PUD");
+    writeFile(folder / "RIVERS.TXT", "notes\r\n");
+    recordingEditor();
+    ASSERT_EQ(run("D+Backspace+y Esc").exitCode, 0);
+    EXPECT_EQ(file("RIVERS.TXT"), "notes\r\nedited\n");
+    EXPECT_EQ(firstShowing("Are you sure"), 0u);
+}
+
 }  // namespace

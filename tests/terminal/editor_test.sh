@@ -44,8 +44,9 @@ keys Enter
 wait_for "│KNOLL.PUD" || fail "search: KNOLL.PUD not on the first row"
 [[ "$(screen_row 3)" =~ ^│KNOLL\.PUD.{66}\ \ [▒█]│$ ]] || fail "KNOLL.PUD has a mark: $(screen_row 3)"
 
-# --- D with the recording editor; Ctrl-C ends the editor, not the manager.
-keys d
+# --- D with the recording editor; Ctrl-C ends the editor, not the manager. Backspace
+# and y typed at once with D were meant for the editor: they never erase the file.
+keys d BSpace y
 wait_for "editing KNOLL.TXT" || fail "the editor did not start on KNOLL.TXT"
 expect_screen_lacks "Filename" "editor: the main screen is not left"
 [ "$(tm display-message -p -t main '#{alternate_on}')" = 0 ] || fail "editor: not on the normal screen"
