@@ -14,15 +14,7 @@ void resetManagerState() {
     EditorPath = ShortString<255>{};
 }
 
-bool fileExists(std::string_view name) {
-    platform::IoCheckOff unchecked;
-    {
-        platform::ByteFile file;
-        file.open(name);
-        if (file.isOpen()) file.close();
-    }
-    return platform::ioResult() == 0;
-}
+bool fileExists(std::string_view name) { return platform::isExistingFile(name); }
 
 namespace {
 

@@ -35,7 +35,8 @@ void resetManagerState();
 
 // Banner, configuration, catalogue; ends the program with code 1 when no map is found.
 void startup();
-// Whether the named file can be opened for reading; never ends the program.
+// Whether a file (not a directory) of that name is in the folder, as the DOS view of
+// it has it.
 bool fileExists(std::string_view name);
 // Rebuilds the catalogue from the current directory and sorts it, writing progress.
 void loadCatalogue();

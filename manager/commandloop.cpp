@@ -8,6 +8,7 @@
 #include "commands.hpp"
 #include "mainscreen.hpp"
 #include "platform/console.hpp"
+#include "platform/dosdir.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/services.hpp"
 #include "platform/runtime.hpp"
@@ -113,6 +114,8 @@ void reloadCatalogue() {
     platform::Console& con = platform::console();
     con.setVideoMode(platform::TextMode);
     con.writeLine("Re-loading pud information:");
+    // The folder as it is now, with what other programs did to it meanwhile.
+    platform::invalidateDirectoryView();
     loadCatalogue();
     fitSelectionToCatalogue();
     restoreMainScreen();

@@ -12,6 +12,7 @@
 #include "confirmation.hpp"
 #include "mainscreen.hpp"
 #include "platform/console.hpp"
+#include "platform/dosdir.hpp"
 #include "platform/dosexec.hpp"
 #include "platform/dosfile.hpp"
 #include "platform/keyboard.hpp"
@@ -130,8 +131,11 @@ void editDescription() {
     con.setVideoMode(platform::TextMode);
     con.writeLine(name.view());
     // The flag may be out of date: a file made meanwhile by other means is the user's
-    // and is never replaced by the template.
-    if (!entry.hasDescription && !fileExists(name.view())) newDescriptionFile(name);
+    // and is never replaced by the template, so the folder is looked at as it is now.
+    if (!entry.hasDescription) {
+        platform::invalidateDirectoryView();
+        if (!fileExists(name.view())) newDescriptionFile(name);
+    }
 
     if (platform::executeProgram(EditorPath.view(), name.view()) != 0) {
         con.writeLine("Could not run editor: Either insufficient memory or could not");

@@ -1,5 +1,7 @@
 #include "platform/dosdir.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -74,8 +76,6 @@ bool isHostPath(std::string_view name) { return name.find('/') != std::string_vi
 int DirSearch::findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec) {
     hits_.clear();
     next_ = 0;
-    // The names as they are now (the view notices every change of the directory's
-    // list of names); sizes and attributes of the hits looked up afresh.
     const dosview::View& view = dosview::current();
     // Read-only and archive entries are always admitted; hidden, system and directory
     // entries only when the mask holds their bit.
@@ -83,22 +83,25 @@ int DirSearch::findFirst(std::string_view pattern, std::uint8_t attrMask, Search
     for (const dosview::Entry& entry : view.entries) {
         if ((entry.attr & special & ~attrMask) != 0) continue;
         if (!dosPatternMatches(pattern, entry.dosName)) continue;
-        std::int64_t size = 0;
-        std::uint8_t attributes = 0;
-        if (!dosview::describe(entry, size, attributes)) continue;
-        size = std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max());
-        hits_.push_back(Hit{entry.dosName, static_cast<std::int32_t>(size), attributes});
+        hits_.push_back(Hit{entry.dosName, entry.hostName, entry.attr});
     }
     return findNext(rec);
 }
 
 int DirSearch::findNext(SearchRec& rec) {
-    if (next_ >= hits_.size()) return NoMoreFiles;
-    const Hit& hit = hits_[next_++];
-    rec.name = hit.name;
-    rec.size = hit.size;
-    rec.attr = hit.attr;
-    return 0;
+    // Size and attributes as they are when the entry is delivered; an entry that is no
+    // longer a file or directory by then is passed over.
+    while (next_ < hits_.size()) {
+        const Hit& hit = hits_[next_++];
+        std::int64_t size = 0;
+        std::uint8_t attributes = 0;
+        if (!dosview::describe(hit.hostName, hit.attr, size, attributes)) continue;
+        rec.name = hit.name;
+        rec.size = static_cast<std::int32_t>(std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
+        rec.attr = attributes;
+        return 0;
+    }
+    return NoMoreFiles;
 }
 
 bool dosPatternMatches(std::string_view pattern, std::string_view dosName) {
@@ -113,15 +116,31 @@ std::string dosNameOf(std::string_view hostName) {
     return dosnames::naturalDosName(hostName);
 }
 
-std::optional<std::string> hostNameOf(std::string_view dosName) {
-    if (isHostPath(dosName)) return dosToHost(dosName);
+std::optional<HostEntry> findEntry(std::string_view dosName) {
+    if (isHostPath(dosName)) return HostEntry{dosToHost(dosName), HostEntry::Kind::Unknown};
     const std::string key = dosnames::canonicalDosName(dosName);
     if (key.empty()) return std::nullopt;
     const dosview::View& view = dosview::current();
-    if (const dosview::Entry* entry = view.find(view.byDosName, key)) return entry->hostName;
+    const dosview::Entry* entry = view.find(view.byDosName, key);
     // A host name typed as it is, "(2)east-west-conflict.pud", names its file as well.
-    if (const dosview::Entry* entry = view.find(view.byHostName, dosToHost(dosName))) return entry->hostName;
-    return std::nullopt;
+    if (entry == nullptr) entry = view.find(view.byHostName, dosToHost(dosName));
+    if (entry == nullptr) return std::nullopt;
+    const bool directory = (entry->attr & attr::Directory) != 0;
+    return HostEntry{entry->hostName, directory ? HostEntry::Kind::Directory : HostEntry::Kind::File};
+}
+
+std::optional<std::string> hostNameOf(std::string_view dosName) {
+    auto entry = findEntry(dosName);
+    if (!entry) return std::nullopt;
+    return std::move(entry->hostName);
+}
+
+bool isExistingFile(std::string_view dosName) {
+    const auto entry = findEntry(dosName);
+    if (!entry || entry->kind == HostEntry::Kind::Directory) return false;
+    if (entry->kind == HostEntry::Kind::File) return true;
+    struct stat st{};
+    return ::stat(entry->hostName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::string hostNameForNew(std::string_view dosName) {
@@ -147,5 +166,9 @@ std::string hostNameForNew(std::string_view dosName) {
 }
 
 void invalidateDirectoryView() { dosview::invalidate(); }
+
+void noteFileCreated(std::string_view hostName) { dosview::noteCreated(hostName); }
+void noteFileRemoved(std::string_view hostName) { dosview::noteRemoved(hostName); }
+void noteFileRenamed(std::string_view from, std::string_view to) { dosview::noteRenamed(from, to); }
 
 }  // namespace platform

@@ -22,8 +22,9 @@ struct SearchRec {
 
 // Directory search, first and next. Each call returns the search code (0 when an
 // entry was delivered, 18 when there is none more); callers loop while it is 0. The
-// codes go nowhere else (not through ioReport). findFirst takes the directory as it is now
-// and keeps its hits, so a search is not disturbed by later changes. Directories
+// codes go nowhere else (not through ioReport). findFirst takes the names of the DOS view
+// and keeps its hits, so a search is not disturbed by later changes; each hit's size
+// and attributes are looked up as it is delivered. Directories
 // come too (with the Directory attribute) when the mask admits them; callers that
 // want files skip them. Hidden, system and directory entries need their bit in the
 // mask; read-only and archive entries are always admitted. Pipes, sockets, devices
@@ -36,8 +37,8 @@ public:
 private:
     struct Hit {
         std::string name;
-        std::int32_t size;
-        std::uint8_t attr;
+        std::string hostName;
+        std::uint8_t attr;  // as the directory listing gave it
     };
     std::vector<Hit> hits_;
     std::size_t next_ = 0;
@@ -65,6 +66,19 @@ std::string dosNameOf(std::string_view hostName);
 // encoding (UTF-8). Empty when nothing matches.
 std::optional<std::string> hostNameOf(std::string_view dosName);
 
+// The same, with what the directory listing says the entry is. A host path is of
+// unknown kind.
+struct HostEntry {
+    enum class Kind { File, Directory, Unknown };
+    std::string hostName;
+    Kind kind = Kind::Unknown;
+};
+std::optional<HostEntry> findEntry(std::string_view dosName);
+
+// Whether a file (not a directory) of this name exists, answered from the DOS view; a
+// host path is looked up on the host.
+bool isExistingFile(std::string_view dosName);
+
 // The host name under which a file of this DOS name is created: the existing entry's
 // name; else the base of a host file with the same DOS base (or the same host base,
 // case-insensitively) and the new extension in the case of that file's extension
@@ -73,9 +87,15 @@ std::optional<std::string> hostNameOf(std::string_view dosName);
 // of its own reaches the host in UTF-8 (code page 437 'é', 82h, as "é").
 std::string hostNameForNew(std::string_view dosName);
 
-// Forgets the cached view of the directory. The view notices changes by itself (the
-// directory's identity and modification time); the file services call this after
-// their own creations and erasures, and a caller may after a child program ran.
+// Forgets the view of the directory, so that the next need reads it again: after a
+// child program ran, or where the user asks for the folder as it is now (a reload).
+// The view does not notice changes made by other means until then.
 void invalidateDirectoryView();
+
+// The file services' own changes of the current directory, applied to the view as
+// they are made (by host name): a regular file created, a name removed, a rename.
+void noteFileCreated(std::string_view hostName);
+void noteFileRemoved(std::string_view hostName);
+void noteFileRenamed(std::string_view from, std::string_view to);
 
 }  // namespace platform

@@ -26,16 +26,26 @@ void ByteFile::open(std::string_view name) {
         ::close(fd_);
         fd_ = -1;
     }
-    const auto hostName = hostNameOf(name);
-    if (!hostName) return ioReport(FileNotFound);
-    const int fd = hostio::openExisting(*hostName);
+    const auto entry = findEntry(name);
+    if (!entry) return ioReport(FileNotFound);
+    if (entry->kind == HostEntry::Kind::Directory) return ioReport(AccessDenied);
+    const bool listed = entry->kind == HostEntry::Kind::File;
+    const int fd = listed ? hostio::openListedFile(entry->hostName) : hostio::openExisting(entry->hostName);
     if (fd < 0) return ioReport(-fd);
     fd_ = fd;
+    positioned_ = listed;
+    position_ = 0;
     ioReport(0);
 }
 
 void ByteFile::seek(std::int64_t position) {
     if (fd_ < 0) return ioReport(ErrorFileNotOpen);
+    if (positioned_) {
+        // What a seek to there would give: only a negative position is refused.
+        if (position < 0) return ioReport(dosErrorFromErrno(EINVAL));
+        position_ = position;
+        return ioReport(0);
+    }
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return ioReport(errnoCode());
     ioReport(0);
 }
@@ -45,11 +55,13 @@ void ByteFile::read(void* buffer, std::size_t count) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(fd_, bytes + done, count - done);
+        const ssize_t n = positioned_ ? ::pread(fd_, bytes + done, count - done, static_cast<off_t>(position_))
+                                      : ::read(fd_, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return ioReport(errnoCode());
         if (n == 0) return ioReport(ErrorReadPastEnd);
         done += static_cast<std::size_t>(n);
+        position_ += n;
     }
     ioReport(0);
 }
@@ -66,7 +78,7 @@ void eraseFile(std::string_view name) {
     const auto hostName = hostNameOf(name);
     if (!hostName) return ioReport(FileNotFound);
     const int code = hostio::eraseHostFile(*hostName);
-    invalidateDirectoryView();
+    if (code == 0) noteFileRemoved(*hostName);
     ioReport(code);
 }
 

@@ -24,13 +24,17 @@ public:
     // reading. A read-only file opens; a directory gives 5.
     void open(std::string_view name);
     void seek(std::int64_t position);
-    // Reads exactly `count` bytes; fewer is error 100.
+    // Reads exactly `count` bytes from the file position; fewer is error 100.
     void read(void* buffer, std::size_t count);
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
+    // A file the listing showed as regular is read at `position_` by positioned reads;
+    // anything else (a host path naming a pipe or a device) through its own offset.
+    bool positioned_ = false;
+    std::int64_t position_ = 0;
 };
 
 // Erases a file of the current directory by its DOS name.

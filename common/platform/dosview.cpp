@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <unordered_set>
 
 #include "platform/dosattr.hpp"
@@ -17,44 +16,6 @@
 namespace platform::dosview {
 
 namespace {
-
-// What identifies one state of the directory's list of names.
-struct Stamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-};
-
-bool sameStamp(const Stamp& a, const Stamp& b) {
-    return a.device == b.device && a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec &&
-           a.modified.tv_nsec == b.modified.tv_nsec;
-}
-
-bool stampOfCurrentDirectory(Stamp& stamp) {
-    struct stat st{};
-    if (::stat(".", &st) != 0) return false;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-#ifdef __APPLE__
-    stamp.modified = st.st_mtimespec;
-#else
-    stamp.modified = st.st_mtim;
-#endif
-    return true;
-}
-
-std::int64_t nanoseconds(const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// A directory changed again within one tick of the file system's clock keeps its
-// modification time, so a view read that soon after the last change cannot be
-// trusted: it is read again until the clock has moved on. Whole-second stamps (no
-// nanoseconds) mean a coarse file system clock.
-bool stampTrustedAt(const Stamp& stamp, const timespec& readAt) {
-    const std::int64_t tick = stamp.modified.tv_nsec != 0 ? 20'000'000 : 2'000'000'000;
-    return nanoseconds(readAt) - nanoseconds(stamp.modified) >= tick;
-}
 
 // The DOS code of a current directory that cannot be listed: 3 when it was removed
 // (it stays open as the current directory but holds no names any more), 5 when it
@@ -220,19 +181,14 @@ View build(std::vector<Entry> entries) {
 
 struct Cache {
     bool valid = false;
-    bool trusted = false;
-    Stamp stamp;
+    bool stale = false;  // names changed by the program itself; DOS names to be given anew
     View view;
 };
 
 Cache cache;
 std::uint64_t reads = 0;
 
-const View& readAfresh() {
-    timespec readAt{};
-    ::clock_gettime(CLOCK_REALTIME, &readAt);
-    Stamp stamp;
-    const bool stamped = stampOfCurrentDirectory(stamp);
+void readAfresh() {
     std::vector<Entry> entries;
     ++reads;
     // A folder that cannot be listed is not an empty one: acting on that picture would
@@ -243,27 +199,74 @@ const View& readAfresh() {
         runtimeError(code);
     }
     cache.view = build(std::move(entries));
-    cache.valid = stamped;
-    cache.stamp = stamp;
-    cache.trusted = stamped && stampTrustedAt(stamp, readAt);
-    return cache.view;
+    cache.valid = true;
+    cache.stale = false;
+}
+
+bool isHostPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
+
+// Whether a change of the program's own can be applied to the view as it is; when not
+// (a path into some folder, or no view yet) the next need reads the folder.
+bool editable(std::string_view hostName) {
+    if (!cache.valid) return false;
+    if (isHostPath(hostName)) {
+        invalidate();
+        return false;
+    }
+    return true;
+}
+
+void removeEntry(std::string_view hostName) {
+    auto& entries = cache.view.entries;
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [hostName](const Entry& e) { return e.hostName == hostName; });
+    if (it != entries.end()) {
+        entries.erase(it);
+        cache.stale = true;
+    }
+}
+
+void addFile(std::string_view hostName) {
+    auto& entries = cache.view.entries;
+    if (std::any_of(entries.begin(), entries.end(), [hostName](const Entry& e) { return e.hostName == hostName; }))
+        return;
+    Entry entry;
+    entry.hostName = hostName;
+    entry.attr = attr::Archive;
+    if (hostName.front() == '.') entry.attr |= attr::Hidden;
+    entries.push_back(std::move(entry));
+    cache.stale = true;
 }
 
 }  // namespace
 
 const View& current() {
-    if (cache.valid) {
-        Stamp now;
-        if (cache.trusted && stampOfCurrentDirectory(now) && sameStamp(now, cache.stamp)) return cache.view;
+    if (!cache.valid) {
+        readAfresh();
+    } else if (cache.stale) {
+        cache.view = build(std::move(cache.view.entries));
+        cache.stale = false;
     }
-    return readAfresh();
+    return cache.view;
 }
 
-const View& rescanned() { return readAfresh(); }
+void noteCreated(std::string_view hostName) {
+    if (editable(hostName)) addFile(hostName);
+}
 
-bool describe(const Entry& entry, std::int64_t& size, std::uint8_t& attributes) {
+void noteRemoved(std::string_view hostName) {
+    if (editable(hostName)) removeEntry(hostName);
+}
+
+void noteRenamed(std::string_view from, std::string_view to) {
+    if (!editable(from) || !editable(to)) return;
+    removeEntry(from);
+    addFile(to);
+}
+
+bool describe(const std::string& hostName, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
     struct stat st{};
-    if (::stat(entry.hostName.c_str(), &st) != 0) return false;
+    if (::stat(hostName.c_str(), &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) {
         attributes = attr::Directory;
         size = 0;
@@ -274,7 +277,7 @@ bool describe(const Entry& entry, std::int64_t& size, std::uint8_t& attributes) 
         return false;
     }
     if ((st.st_mode & S_IWUSR) == 0) attributes |= attr::ReadOnly;
-    if ((entry.attr & attr::Hidden) != 0) attributes |= attr::Hidden;
+    if ((listed & attr::Hidden) != 0) attributes |= attr::Hidden;
     return true;
 }
 
@@ -288,7 +291,8 @@ int currentDirectoryFailure() {
 
 void invalidate() {
     cache.valid = false;
-    cache.trusted = false;
+    cache.stale = false;
+    cache.view = View{};
 }
 
 std::uint64_t directoryReads() { return reads; }

@@ -1,7 +1,8 @@
-// The cached DOS view of the current directory: every entry under its DOS name, in
-// host byte order, with indexes for name resolution. Kept between calls and checked
-// against the directory's identity and modification time, so that resolving the
-// names of a thousand maps reads the directory once.
+// The DOS view of the current directory: every entry under its DOS name, in host byte
+// order, with indexes for name resolution. Read once and trusted from then on: the
+// program's own creations, erasures and renames are applied to it as they happen, and
+// it is read again only where the folder may have changed by other means (after a
+// child program ran, on a reload), so that a start-up or a listing reads it once.
 #pragma once
 
 #include <cstdint>
@@ -31,18 +32,21 @@ struct View {
     }
 };
 
-// The view, read again only when the directory may have changed since. A current
-// directory that cannot be listed ends the program with runtime error 5, one that was
-// removed with 3.
-
+// The view; read when there is none yet. A current directory that cannot be listed
+// ends the program with runtime error 5, one that was removed with 3.
 const View& current();
-// The view read afresh (sizes and attributes as they are now).
-const View& rescanned();
+// Forgets the view: the next need reads the directory again.
 void invalidate();
 
-// The entry's size and attributes as they are now (read-only included); false when it
-// is no longer a file or directory.
-bool describe(const Entry& entry, std::int64_t& size, std::uint8_t& attributes);
+// Changes the program itself made to the current directory: a regular file created, a
+// name removed, a file renamed. A host path holding '/' forgets the view instead.
+void noteCreated(std::string_view hostName);
+void noteRemoved(std::string_view hostName);
+void noteRenamed(std::string_view from, std::string_view to);
+
+// An entry's size and attributes as they are now (read-only included, hidden as
+// listed); false when it is no longer a file or directory.
+bool describe(const std::string& hostName, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
 
 // 0 when the current directory can be listed, else the DOS code of why not (3 or 5).
 int currentDirectoryFailure();

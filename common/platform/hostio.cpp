@@ -58,6 +58,13 @@ int openExisting(const std::string& hostName) {
     return fd;
 }
 
+int openListedFile(const std::string& hostName) {
+    // Non-blocking costs nothing on a regular file, whose reads never wait.
+    const int fd = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -(errno == ELOOP ? AccessDenied : dosErrorFromErrno(errno));
+    return fd;
+}
+
 int beginReplacement(const std::string& hostName, Replacement& replacement) {
     replacement = Replacement{};
     mode_t mode = 0666;

@@ -9,6 +9,11 @@ namespace platform::hostio {
 // Opens an existing host file for reading; a directory is refused, as DOS refuses it.
 // Links are followed. Gives the descriptor, or the DOS code of the failure negated.
 int openExisting(const std::string& hostName);
+// Opens for reading a file the directory listing showed as a regular file, with no
+// further questions. It stays non-blocking: a pipe or device put in its place since
+// the listing fails its reads (or ends at once) rather than waiting, and a directory
+// fails them with 5.
+int openListedFile(const std::string& hostName);
 
 // A file written under a temporary name beside the one it replaces, so that the name
 // only ever holds the earlier file or the whole new one.

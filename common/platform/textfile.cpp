@@ -51,9 +51,11 @@ void TextFile::reset() {
     closeQuietly();
     if (ownsFd_) {
         if (isPrinter_) return ioReport(AccessDenied);
-        const auto hostName = hostNameOf(name_);
-        if (!hostName) return ioReport(FileNotFound);
-        const int fd = hostio::openExisting(*hostName);
+        const auto entry = findEntry(name_);
+        if (!entry) return ioReport(FileNotFound);
+        if (entry->kind == HostEntry::Kind::Directory) return ioReport(AccessDenied);
+        const int fd = entry->kind == HostEntry::Kind::File ? hostio::openListedFile(entry->hostName)
+                                                            : hostio::openExisting(entry->hostName);
         if (fd < 0) return ioReport(-fd);
         fd_ = fd;
     } else if (fd_ < 0) {
@@ -78,9 +80,8 @@ void TextFile::rewrite() {
         } else {
             hostio::Replacement replacement;
             const int code = hostio::beginReplacement(hostNameForNew(name_), replacement);
-            // Even a failed creation may have changed the directory.
-            invalidateDirectoryView();
             if (code != 0) return ioReport(code);
+            if (!replacement.temporary.empty()) noteFileCreated(replacement.temporary);
             fd_ = replacement.fd;
             replacedName_ = std::move(replacement.target);
             temporaryName_ = std::move(replacement.temporary);
@@ -116,12 +117,18 @@ int TextFile::release() {
             code = closePrinter(channel);
         } else if (!replacedName_.empty()) {
             hostio::Replacement replacement{fd_, replacedName_, temporaryName_};
+            const bool temporary = !temporaryName_.empty();
             if (writeFailed_) {
                 hostio::abandonReplacement(replacement);
             } else {
                 code = hostio::commitReplacement(replacement);
             }
-            invalidateDirectoryView();
+            // Put in place, or given up and gone.
+            if (temporary && code == 0 && !writeFailed_) {
+                noteFileRenamed(temporaryName_, replacedName_);
+            } else if (temporary) {
+                noteFileRemoved(temporaryName_);
+            }
         } else if (::close(fd_) != 0 && errno != EINTR && mode_ == Mode::Output) {
             // A file system may report a failed write only here.
             code = ErrorDiskWrite;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/dosdir.hpp"
+#include "platform/dosexec.hpp"
 #include "platform/dosfile.hpp"
 #include "platform/dosview.hpp"
 #include "support/temp_dir.hpp"
@@ -74,7 +76,12 @@ class DosDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::invalidateDirectoryView(); }
     void TearDown() override { platform::invalidateDirectoryView(); }
-    void file(const std::string& name, const std::string& bytes = "") { writeFile(folder / name, bytes); }
+    // A file put in the folder by other means: the view is read again, as a reload
+    // would, so that the program sees it.
+    void file(const std::string& name, const std::string& bytes = "") {
+        writeFile(folder / name, bytes);
+        platform::invalidateDirectoryView();
+    }
 
     TempDir folder;
     CurrentDirectory inFolder{folder.path()};
@@ -384,27 +391,58 @@ TEST_F(DosDirectoryTest, CreatedAndErasedFilesShowAtOnce) {
     EXPECT_FALSE(std::filesystem::exists(folder / "map1.txt"));
 }
 
-TEST_F(DosDirectoryTest, ResolutionFollowsChangesMadeBehindItsBack) {
-    file("map1.pud");
-    ASSERT_EQ(platform::hostNameOf("MAP1.PUD"), "map1.pud");
-    // At once: within one tick of the file system clock.
-    file("map2.pud");
-    EXPECT_EQ(platform::hostNameOf("MAP2.PUD"), "map2.pud");
-    // After the view has settled.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(platform::hostNameOf("MAP1.PUD"), "map1.pud");
-    ASSERT_EQ(platform::hostNameOf("MAP1.PUD"), "map1.pud");
-    std::filesystem::remove(folder / "map1.pud");
-    file("map3.pud");
-    EXPECT_EQ(platform::hostNameOf("MAP1.PUD"), std::nullopt);
-    EXPECT_EQ(platform::hostNameOf("MAP3.PUD"), "map3.pud");
+// The view is read once and trusted: the program's own changes show at once without
+// reading the folder again; what a child program or another program did shows once
+// the view is refreshed (after the child, on a reload), with one read.
+TEST_F(DosDirectoryTest, TheFolderIsReadAgainOnlyWhereItMayHaveChangedByOtherMeans) {
+    auto writeText = [](const char* name) {
+        platform::TextFile text;
+        text.assign(name);
+        text.rewrite();
+        text.writeLine("new text");
+        text.close();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> listed;  // every name afterwards, hidden ones included
+        std::uint64_t reads;
+    } cases[] = {
+        {"a file created", [&] { writeText("MAP2.TXT"); }, {"MAP2.TXT", "ADDMAP", "MAP1.PUD", "MAP1.TXT"}, 0},
+        {"a file rewritten", [&] { writeText("MAP1.TXT"); }, {"ADDMAP", "MAP1.PUD", "MAP1.TXT"}, 0},
+        {"a file erased", [] { platform::eraseFile("MAP1.TXT"); }, {"ADDMAP", "MAP1.PUD"}, 0},
+        {"a child program adding a map", [] { ASSERT_EQ(platform::executeProgram("ADDMAP", ""), 0); },
+         {"ADDMAP", "MAP1.PUD", "MAP1.TXT", "NEW.PUD"}, 1},
+        {"another program's map, before a reload",
+         [] { writeFile(std::filesystem::current_path() / "other.pud", ""); },
+         {"ADDMAP", "MAP1.PUD", "MAP1.TXT"}, 0},
+        {"another program's map, after a reload",
+         [] {
+             writeFile(std::filesystem::current_path() / "other.pud", "");
+             platform::invalidateDirectoryView();
+         },
+         {"ADDMAP", "MAP1.PUD", "MAP1.TXT", "OTHER.PUD"}, 1},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        CurrentDirectory inDir(dir.path());
+        writeFile(dir / "map1.pud", "");
+        writeFile(dir / "map1.txt", "old text");
+        writeFile(dir / "addmap", "#!/bin/sh\n: > new.pud\n");
+        ::chmod((dir / "addmap").c_str(), 0755);
+        platform::invalidateDirectoryView();
+        ASSERT_EQ(searchNames("*.*").size(), 3u) << c.what;
 
-    // Another current directory is another view.
-    TempDir other;
-    writeFile(other / "map1.pud", "");
-    CurrentDirectory inOther(other.path());
-    EXPECT_EQ(platform::hostNameOf("MAP1.PUD"), "map1.pud");
-    EXPECT_EQ(platform::hostNameOf("MAP3.PUD"), std::nullopt);
+        const std::uint64_t before = platform::dosview::directoryReads();
+        c.change();
+        std::vector<std::string> names;
+        for (const Listed& l : search("*.*", attr::AnyFile)) names.push_back(l.name);
+        EXPECT_EQ(names, c.listed) << c.what;
+        EXPECT_EQ(platform::dosview::directoryReads() - before, c.reads) << c.what;
+        // Every name listed is there.
+        for (const std::string& name : names) EXPECT_TRUE(platform::isExistingFile(name)) << c.what << ": " << name;
+    }
+    platform::invalidateDirectoryView();
 }
 
 TEST_F(DosDirectoryTest, ResolvingTheCompanionsOfAThousandMapsReadsTheDirectoryOnce) {

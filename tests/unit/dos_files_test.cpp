@@ -79,7 +79,12 @@ protected:
         platform::resetRuntime();
         platform::invalidateDirectoryView();
     }
-    void file(const std::string& name, const std::string& bytes = "") { writeFile(folder / name, bytes); }
+    // A file put in the folder by other means: the view is read again, as a reload
+    // would, so that the program sees it.
+    void file(const std::string& name, const std::string& bytes = "") {
+        writeFile(folder / name, bytes);
+        platform::invalidateDirectoryView();
+    }
 
     std::vector<std::string> linesOf(const std::string& bytes) {
         file("lines.txt", bytes);
@@ -152,6 +157,74 @@ TEST_F(DosFilesTest, ByteFileReadsExactCountsAtPositionsThroughTheDosView) {
     EXPECT_FALSE(map.isOpen());
 }
 
+TEST_F(DosFilesTest, ByteFileReadsGoOnWhereTheLastOneEnded) {
+    file("map1.pud", "0123456789");
+    platform::ByteFile map;
+    map.open("MAP1.PUD");
+    char got[3] = {};
+    map.read(got, 3);
+    EXPECT_EQ(std::string(got, 3), "012");
+    map.read(got, 3);
+    EXPECT_EQ(std::string(got, 3), "345");
+    map.seek(8);
+    map.read(got, 2);
+    EXPECT_EQ(std::string(got, 2), "89");
+    EXPECT_EQ(codeOf([&] { map.seek(-1); }), 5);
+    map.close();
+}
+
+// A map the listing showed as a file may be replaced before it is opened. Neither a
+// pipe (with a writer that never writes) nor a directory in its place may make the
+// program wait or pass for the map: the first failing step gives 5.
+TEST_F(DosFilesTest, AMapReplacedByAPipeOrADirectoryIsNeverWaitedOn) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> replace;
+    } replacements[] = {
+        {"a pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const auto& r : replacements) {
+        file("map1.pud", std::string(200, 'm'));
+        file("map1.txt", "description\r\n");
+        platform::DirSearch search;
+        platform::SearchRec rec;
+        ASSERT_EQ(search.findFirst("MAP1.*", platform::attr::AnyFile, rec), 0) << r.what;
+        for (const char* name : {"map1.pud", "map1.txt"}) {
+            std::filesystem::remove(folder / name);
+            r.replace(folder / name);
+        }
+        // A writer holds the pipe open and writes nothing.
+        const int writer = std::filesystem::is_fifo(folder / "map1.pud")
+                               ? ::open((folder / "map1.pud").c_str(), O_RDWR | O_NONBLOCK)
+                               : -1;
+        const int writer2 = std::filesystem::is_fifo(folder / "map1.txt")
+                                ? ::open((folder / "map1.txt").c_str(), O_RDWR | O_NONBLOCK)
+                                : -1;
+
+        platform::ByteFile map;
+        char got[31];
+        int code = codeOf([&] { map.open("MAP1.PUD"); });
+        if (code == 0) code = codeOf([&] { map.seek(42); });
+        if (code == 0) code = codeOf([&] { map.read(got, sizeof got); });
+        EXPECT_EQ(code, 5) << r.what;
+        if (map.isOpen()) map.close();
+
+        platform::TextFile text;
+        text.assign("MAP1.TXT");
+        code = codeOf([&] { text.reset(); });
+        ShortString<255> line;
+        if (code == 0) code = codeOf([&] { text.readLine(line); });
+        EXPECT_EQ(code, 5) << r.what;
+        EXPECT_EQ(line.view(), "") << r.what;
+        codeOf([&] { text.close(); });
+
+        for (const int fd : {writer, writer2})
+            if (fd >= 0) ::close(fd);
+        for (const char* name : {"map1.pud", "map1.txt"}) std::filesystem::remove(folder / name);
+    }
+}
+
 TEST_F(DosFilesTest, ByteFileOperationsOnAClosedFileGiveFileNotOpen) {
     platform::ByteFile map;
     char byte = 0;
@@ -213,6 +286,7 @@ TEST_F(DosFilesTest, NothingIsWrittenOrErasedThroughASymbolicLink) {
     };
     for (const auto& link : links) {
         std::filesystem::create_symlink(link.target, folder / "map1.txt");
+        platform::invalidateDirectoryView();  // planted by another program
         const auto before = namesIn(folder.path());
         platform::TextFile text;
         text.assign("MAP1.TXT");
@@ -229,6 +303,7 @@ TEST_F(DosFilesTest, NothingIsWrittenOrErasedThroughASymbolicLink) {
 
     // Reading through a link stays allowed: a map linked from another collection.
     std::filesystem::create_symlink(outside / "victim.txt", folder / "map1.txt");
+    platform::invalidateDirectoryView();
     platform::TextFile text;
     text.assign("MAP1.TXT");
     text.reset();
