@@ -23,10 +23,11 @@ std::optional<GraphicsProtocol> graphicsProtocolWithoutQuery(const char* forced,
 // them and answers in order: once they are in, everything that will come has come.
 class GraphicsProbe {
 public:
-    // A 1 x 1 kitty image query, the text area's size in pixels, the number of sixel
-    // colour registers, then the primary device attributes.
+    // A 1 x 1 kitty image query (deflated, as the pictures are sent, so that only a
+    // terminal that can inflate them says OK), the text area's size in pixels, the
+    // number of sixel colour registers, then the primary device attributes.
     static constexpr std::string_view Query =
-        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24,o=z;eJxjYGAAAAADAAE=\x1b\\"
         "\x1b[14t"
         "\x1b[?1;1;0S"
         "\x1b[c";
