@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,49 @@ private:
     struct sigaction quit_ {};
 };
 
+// While the child has the terminal, a request to end the program (SIGTERM, SIGHUP) is
+// passed on to the child and acted on once the child is gone: ending at once would
+// leave the child running on a terminal that the shell has taken back.
+volatile std::sig_atomic_t runningChild = 0;
+volatile std::sig_atomic_t endRequested = 0;
+
+void passEndOn(int sig) {
+    endRequested = sig;
+    if (runningChild > 0) ::kill(static_cast<pid_t>(runningChild), sig);
+}
+
+class EndSignalsPassedOn {
+public:
+    EndSignalsPassedOn() {
+        endRequested = 0;
+        struct sigaction passOn {};
+        passOn.sa_handler = passEndOn;
+        sigemptyset(&passOn.sa_mask);
+        ::sigaction(SIGTERM, &passOn, &terminate_);
+        ::sigaction(SIGHUP, &passOn, &hangUp_);
+    }
+    // Puts the program's own handling back and then acts on a request that came
+    // meanwhile, as it would have at the time.
+    ~EndSignalsPassedOn() {
+        runningChild = 0;
+        ::sigaction(SIGTERM, &terminate_, nullptr);
+        ::sigaction(SIGHUP, &hangUp_, nullptr);
+        if (endRequested != 0) ::raise(endRequested);
+    }
+    EndSignalsPassedOn(const EndSignalsPassedOn&) = delete;
+    EndSignalsPassedOn& operator=(const EndSignalsPassedOn&) = delete;
+
+    // A request that came while the child was being started reaches it now.
+    void childStarted(pid_t pid) {
+        runningChild = pid;
+        if (endRequested != 0) ::kill(pid, endRequested);
+    }
+
+private:
+    struct sigaction terminate_ {};
+    struct sigaction hangUp_ {};
+};
+
 // Starts the child with every signal at its default and none blocked, so that an
 // ignored Ctrl-C of ours does not become the child's; gives 0 or the errno value.
 int spawn(const std::string& file, std::vector<std::string>& args, pid_t& pid) {
@@ -106,13 +150,17 @@ int executeProgram(std::string_view path, std::string_view commandLine) {
     {
         KeyboardSignalsIgnored keyboardSignals;
         suspendForChild();
-        pid_t pid = -1;
-        failed = spawn(*file, args, pid);
-        if (failed == 0) {
-            // Keys typed ahead of the start were meant for the child, which cannot take
-            // them from here: dropped, rather than acted on as commands once it ends.
-            keyboard().clear();
-            waitFor(pid);
+        {
+            EndSignalsPassedOn endSignals;
+            pid_t pid = -1;
+            failed = spawn(*file, args, pid);
+            if (failed == 0) {
+                endSignals.childStarted(pid);
+                // Keys typed ahead of the start were meant for the child, which cannot take
+                // them from here: dropped, rather than acted on as commands once it ends.
+                keyboard().clear();
+                waitFor(pid);
+            }
         }
         resumeAfterChild();
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -286,3 +287,21 @@ TEST_F(Editing, KeysTypedAheadOfTheEditorAreNotTakenForCommands) {
 }
 
 }  // namespace
+
+// Asked to end while the editor has the terminal, the program tells the editor (which
+// may save its work and must give the terminal back) and ends only after it.
+TEST_F(Editing, AnEndSignalDuringTheEditorReachesItAndTheProgramEndsAfterIt) {
+    map("rivers.pud");
+    for (const char* sig : {"TERM", "HUP"}) {
+        SCOPED_TRACE(sig);
+        const auto log = work / "log";
+        std::filesystem::remove(log);
+        editor(script(work / "editor", "trap 'kill $!; echo told >> \"" + log.string() + "\"; exit 0' " + sig +
+                                           "\nsleep 20 >/dev/null 2>&1 &\nkill -s " + sig +
+                                           " $PPID\nwait\necho not told >> \"" + log.string() + "\"\n")
+                   .string());
+        const auto result = run("D Esc");
+        EXPECT_EQ(result.exitCode, 128 + (std::string(sig) == "TERM" ? SIGTERM : SIGHUP));
+        EXPECT_EQ(readFile(log), "told\n");
+    }
+}
