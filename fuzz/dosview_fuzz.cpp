@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::dosview::invalidate();
 
     std::map<std::string, std::string> dosOf;  // host name -> DOS name
-    for (const auto& entry : platform::dosview::current().entries) dosOf[entry.hostName] = entry.dosName;
+    const auto view = platform::dosview::current();
+    for (std::size_t i = 0; i < view->size(); ++i) dosOf[std::string(view->hostName(i))] = view->dosName(i);
     if (dosOf.size() != names.size()) std::abort();  // no name dropped, none invented
 
     std::set<std::string> dosNames;
@@ -97,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Stable: the folder read afresh gives every name the same DOS name.
     platform::dosview::invalidate();
-    for (const auto& entry : platform::dosview::current().entries)
-        if (dosOf[entry.hostName] != entry.dosName) std::abort();
+    const auto fresh = platform::dosview::current();
+    for (std::size_t i = 0; i < fresh->size(); ++i)
+        if (dosOf[std::string(fresh->hostName(i))] != fresh->dosName(i)) std::abort();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "catalogue.hpp"
 
+#include <algorithm>
+
 #include "platform/console.hpp"
 #include "platform/dosdir.hpp"
 #include "platform/dosfile.hpp"
@@ -100,13 +102,13 @@ bool sortsBefore(const MapEntry& j, const MapEntry& i) {
 void sortCatalogue() {
     platform::Console& con = platform::console();
     const std::int32_t count = catalogue.count;
-    for (std::int32_t pass = 1; pass <= count; ++pass) {
+    // A dot for every ten passes of the exchange sort this stands for; a stable sort
+    // gives the order those passes give (equal names keep their directory order).
+    for (std::int32_t pass = 1; pass <= count; ++pass)
         if (pass % 10 == 0) con.write('.');
-        for (std::int32_t j = 2; j <= count; ++j) {
-            MapEntry& later = catalogue.entries[static_cast<std::size_t>(j)];
-            MapEntry& earlier = catalogue.entries[static_cast<std::size_t>(j - 1)];
-            if (sortsBefore(later, earlier)) std::swap(later, earlier);
-        }
+    if (count > 1) {
+        const auto first = catalogue.entries.begin() + 1;
+        std::stable_sort(first, first + count, [](const MapEntry& a, const MapEntry& b) { return sortsBefore(a, b); });
     }
 }
 

@@ -18,6 +18,8 @@ namespace {
 // 8 + 3 characters, '*' turned into '?' up to the end of its part.
 using Fields = std::array<char, 11>;
 
+char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 Fields fieldsOf(std::string_view text) {
     Fields fields;
     fields.fill(' ');
@@ -29,18 +31,22 @@ Fields fieldsOf(std::string_view text) {
                           fields.begin() + static_cast<std::ptrdiff_t>(from + length), '?');
                 return;
             }
-            fields[from + i] = part[i];
+            fields[from + i] = upperChar(part[i]);
         }
     };
-    const std::string upperText = dosnames::upper(text);
-    const std::string_view all = upperText;
-    fill(all.substr(0, dot), 0, 8);
+    fill(text.substr(0, dot), 0, 8);
     if (dot != std::string_view::npos) {
-        std::string_view ext = all.substr(dot + 1);
+        std::string_view ext = text.substr(dot + 1);
         ext = ext.substr(0, ext.find('.'));
         fill(ext, 8, 3);
     }
     return fields;
+}
+
+bool fieldsMatch(const Fields& want, const Fields& have) {
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (want[i] != '?' && want[i] != have[i]) return false;
+    return true;
 }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -73,43 +79,44 @@ bool isHostPath(std::string_view name) { return name.find('/') != std::string_vi
 
 }  // namespace
 
+DirSearch::DirSearch() = default;
+DirSearch::~DirSearch() = default;
+
 int DirSearch::findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec) {
-    hits_.clear();
+    view_ = dosview::current();
+    pattern_ = fieldsOf(pattern);
+    mask_ = attrMask;
     next_ = 0;
-    const dosview::View& view = dosview::current();
-    // Read-only and archive entries are always admitted; hidden, system and directory
-    // entries only when the mask holds their bit.
-    const std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
-    for (const dosview::Entry& entry : view.entries) {
-        if ((entry.attr & special & ~attrMask) != 0) continue;
-        if (!dosPatternMatches(pattern, entry.dosName)) continue;
-        hits_.push_back(Hit{entry.dosName, entry.hostName, entry.attr});
-    }
     return findNext(rec);
 }
 
 int DirSearch::findNext(SearchRec& rec) {
+    // Read-only and archive entries are always admitted; hidden, system and directory
+    // entries only when the mask holds their bit.
+    const std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
     // Size and attributes as they are when the entry is delivered; an entry that is no
     // longer a file or directory by then is passed over.
-    while (next_ < hits_.size()) {
-        const Hit& hit = hits_[next_++];
+    while (view_ && next_ < view_->size()) {
+        const std::size_t i = next_++;
+        const std::uint8_t listed = view_->attr(i);
+        if ((listed & special & ~mask_) != 0) continue;
+        const std::string_view name = view_->dosName(i);
+        if (!fieldsMatch(pattern_, fieldsOf(name))) continue;
         std::int64_t size = 0;
         std::uint8_t attributes = 0;
-        if (!dosview::describe(hit.hostName, hit.attr, size, attributes)) continue;
-        rec.name = hit.name;
+        if (!dosview::describe(view_->hostPath(i), listed, size, attributes)) continue;
+        rec.name.assign(name);
         rec.size = static_cast<std::int32_t>(std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
         rec.attr = attributes;
         return 0;
     }
+    // Done with the names: the view may change again without keeping a copy for us.
+    view_.reset();
     return NoMoreFiles;
 }
 
 bool dosPatternMatches(std::string_view pattern, std::string_view dosName) {
-    const Fields want = fieldsOf(pattern);
-    const Fields have = fieldsOf(dosName);
-    for (std::size_t i = 0; i < want.size(); ++i)
-        if (want[i] != '?' && want[i] != have[i]) return false;
-    return true;
+    return fieldsMatch(fieldsOf(pattern), fieldsOf(dosName));
 }
 
 std::string dosNameOf(std::string_view hostName) {
@@ -120,13 +127,13 @@ std::optional<HostEntry> findEntry(std::string_view dosName) {
     if (isHostPath(dosName)) return HostEntry{dosToHost(dosName), HostEntry::Kind::Unknown};
     const std::string key = dosnames::canonicalDosName(dosName);
     if (key.empty()) return std::nullopt;
-    const dosview::View& view = dosview::current();
-    const dosview::Entry* entry = view.find(view.byDosName, key);
+    const auto view = dosview::current();
+    auto found = view->findDosName(key);
     // A host name typed as it is, "(2)east-west-conflict.pud", names its file as well.
-    if (entry == nullptr) entry = view.find(view.byHostName, dosToHost(dosName));
-    if (entry == nullptr) return std::nullopt;
-    const bool directory = (entry->attr & attr::Directory) != 0;
-    return HostEntry{entry->hostName, directory ? HostEntry::Kind::Directory : HostEntry::Kind::File};
+    if (!found) found = view->findHostName(dosToHost(dosName));
+    if (!found) return std::nullopt;
+    const bool directory = (view->attr(*found) & attr::Directory) != 0;
+    return HostEntry{std::string(view->hostName(*found)), directory ? HostEntry::Kind::Directory : HostEntry::Kind::File};
 }
 
 std::optional<std::string> hostNameOf(std::string_view dosName) {
@@ -149,19 +156,20 @@ std::string hostNameForNew(std::string_view dosName) {
     const std::string given(dosnames::trimmedDosName(dosName));
     const std::string key = dosnames::canonicalDosName(dosName);
     const std::string base(dosnames::dosBase(key));
-    const dosview::View& view = dosview::current();
-    const dosview::Entry* twin = view.find(view.byDosBase, base);
-    if (twin == nullptr) twin = view.find(view.byUpperBase, base);
-    if (twin == nullptr) return dosToHost(given);
+    const auto view = dosview::current();
+    auto twin = view->findDosBase(base);
+    if (!twin) twin = view->findUpperBase(base);
+    if (!twin) return dosToHost(given);
 
-    const std::string_view twinBase = dosnames::hostBase(twin->hostName);
-    const std::string_view twinExtension = dosnames::hostExtension(twin->hostName);
+    const std::string_view twinName = view->hostName(*twin);
+    const std::string_view twinBase = dosnames::hostBase(twinName);
+    const std::string_view twinExtension = dosnames::hostExtension(twinName);
     const std::string extension =
         inCaseOf(dosnames::dosExtension(given), hasLetter(twinExtension) ? twinExtension : twinBase);
     std::string name(twinBase);
     if (!extension.empty()) name += "." + extension;
     // A host file of that name that shows under another DOS name is not taken over.
-    if (view.byHostName.count(name) != 0) return dosToHost(given);
+    if (view->findHostName(name)) return dosToHost(given);
     return name;
 }
 

@@ -3,7 +3,9 @@
 // entries in one stable order (host names in byte order).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,10 @@
 
 namespace platform {
 
+namespace dosview {
+class View;
+}
+
 struct SearchRec {
     std::string name;       // DOS name, at most 12 characters (base, dot, extension)
     std::int32_t size = 0;  // byte count, clamped to the signed 32-bit range
@@ -22,25 +28,26 @@ struct SearchRec {
 
 // Directory search, first and next. Each call returns the search code (0 when an
 // entry was delivered, 18 when there is none more); callers loop while it is 0. The
-// codes go nowhere else (not through ioReport). findFirst takes the names of the DOS view
-// and keeps its hits, so a search is not disturbed by later changes; each hit's size
-// and attributes are looked up as it is delivered. Directories
-// come too (with the Directory attribute) when the mask admits them; callers that
+// codes go nowhere else (not through ioReport). A search goes through the names of the
+// DOS view as findFirst found them, so it is not disturbed by later changes; each
+// hit's size and attributes are looked up as it is delivered. Directories come too (with the Directory attribute) when the mask admits them; callers that
 // want files skip them. Hidden, system and directory entries need their bit in the
 // mask; read-only and archive entries are always admitted. Pipes, sockets, devices
 // and dangling links are not in the view.
 class DirSearch {
 public:
+    DirSearch();
+    ~DirSearch();
+    DirSearch(const DirSearch&) = delete;
+    DirSearch& operator=(const DirSearch&) = delete;
+
     int findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec);
     int findNext(SearchRec& rec);
 
 private:
-    struct Hit {
-        std::string name;
-        std::string hostName;
-        std::uint8_t attr;  // as the directory listing gave it
-    };
-    std::vector<Hit> hits_;
+    std::shared_ptr<const dosview::View> view_;  // the names searched, until the last hit
+    std::array<char, 11> pattern_{};               // base and extension fields of the pattern
+    std::uint8_t mask_ = 0;
     std::size_t next_ = 0;
 };
 

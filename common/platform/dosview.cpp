@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
+#include <numeric>
 #include <unordered_set>
 
 #include "platform/dosattr.hpp"
@@ -14,6 +17,355 @@
 #include "platform/runtime.hpp"
 
 namespace platform::dosview {
+
+// Host names, each stored once as a record: its listed attributes, its length, the
+// name and a NUL. Blocks are never moved, so names can be referred to by a 32-bit
+// handle (block and offset) and handed to the host as they are.
+class View::Arena {
+public:
+    static constexpr unsigned OffsetBits = 16;
+    static constexpr std::size_t BlockSize = std::size_t{1} << OffsetBits;
+
+    std::uint32_t add(std::string_view name, std::uint8_t attr) {
+        // A host file name holds at most 255 bytes.
+        if (name.size() > 255) name = name.substr(0, 255);
+        const std::size_t need = name.size() + 3;
+        if (blocks_.empty() || used_ + need > BlockSize) {
+            blocks_.emplace_back(new char[BlockSize]);
+            used_ = 0;
+        }
+        char* at = blocks_.back().get() + used_;
+        at[0] = static_cast<char>(attr);
+        at[1] = static_cast<char>(static_cast<unsigned char>(name.size()));
+        std::memcpy(at + 2, name.data(), name.size());
+        at[2 + name.size()] = '\0';
+        const auto handle = static_cast<std::uint32_t>(((blocks_.size() - 1) << OffsetBits) | used_);
+        used_ += need;
+        return handle;
+    }
+    const char* record(std::uint32_t handle) const {
+        return blocks_[handle >> OffsetBits].get() + (handle & (BlockSize - 1));
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0;
+};
+
+View::View() : arena_(std::make_unique<Arena>()) {}
+View::~View() = default;
+
+std::string_view View::hostName(std::size_t i) const {
+    const char* rec = arena_->record(handleOf(i));
+    return {rec + 2, static_cast<unsigned char>(rec[1])};
+}
+
+const char* View::hostPath(std::size_t i) const { return arena_->record(handleOf(i)) + 2; }
+
+std::uint8_t View::attr(std::size_t i) const { return static_cast<std::uint8_t>(arena_->record(handleOf(i))[0]); }
+
+namespace {
+
+char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Upper-cased comparison, as the bases of a group are compared.
+int compareUpper(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(upperChar(a[i]));
+        const auto y = static_cast<unsigned char>(upperChar(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool allNameChars(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return dosnames::isNameChar(static_cast<unsigned char>(c)); });
+}
+
+// A host extension DOS cannot hold as it is: its DOS form ends in '~'.
+bool extensionAliased(std::string_view ext) { return !ext.empty() && (ext.size() > 3 || !allNameChars(ext)); }
+
+DosKey keyOf(std::string_view base, std::string_view ext) {
+    DosKey key{};
+    std::size_t at = 0;
+    for (const char c : base.substr(0, 8)) key[at++] = c;
+    if (!ext.empty()) {
+        key[at++] = '.';
+        for (const char c : ext.substr(0, 3)) key[at++] = c;
+    }
+    return key;
+}
+
+// The first 8 bytes of a key and the last 4 as numbers that order as the bytes do.
+std::uint64_t headOf(const char* bytes) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, bytes, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+std::uint32_t tailOf(const char* bytes) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes + 8, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+    return v;
+}
+
+inline bool keyLess(const DosKey& a, const DosKey& b) {
+    const std::uint64_t x = headOf(a.data());
+    const std::uint64_t y = headOf(b.data());
+    if (x != y) return x < y;
+    return tailOf(a.data()) < tailOf(b.data());
+}
+
+std::uint64_t packedBase(std::string_view base) {
+    std::uint64_t packed = 0;
+    std::memcpy(&packed, base.data(), std::min<std::size_t>(base.size(), sizeof packed));
+    return packed;
+}
+
+// How many hashes a level tries before a shorter prefix with a longer hash is used.
+// Bounded, so that a prefix whose alias space fills costs a few tries per name rather
+// than a search through the whole space.
+constexpr unsigned AttemptsPerLevel = 32;
+
+// Marks, in the group order, a member that leaves its group for an alias of its own.
+constexpr std::uint32_t Leaves = 0x8000'0000u;
+
+}  // namespace
+
+// Gives every entry its DOS name. A DOS base belongs to one host base only, so a map
+// and its companions always pair with each other and with no other file.
+//  - Host bases that differ only in case form one group. In a group, names whose
+//    extension DOS can hold come first; a file whose DOS name an earlier member of its
+//    group already has ("MAP1.PUD" and "map1.pud") takes an alias of its own.
+//  - Groups whose base DOS can hold keep it (upper-cased), so that an alias never
+//    takes a real name's place.
+//  - The other groups and the files that left theirs, in byte order of their bases
+//    (the group's first host name gives it), take the first alias base that nobody
+//    has yet.
+// Works in the index that becomes the DOS-name index, so that naming costs little
+// more memory than the names themselves.
+void View::assignDosNames() {
+    const std::size_t n = entries_.size();
+    std::vector<std::uint32_t>& order = byDos_;
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+    auto base = [this](std::uint32_t i) { return dosnames::hostBase(hostName(i)); };
+    auto ext = [this](std::uint32_t i) { return dosnames::hostExtension(hostName(i)); };
+    // Sorted by group (upper-cased base), names with an extension DOS can hold first,
+    // then host order. The DOS keys, not given yet, hold each entry's sort key
+    // meanwhile: the first 8 characters of its upper-cased base, whether the base is
+    // longer (so that only then the whole bases are compared) and whether its
+    // extension is aliased.
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::string_view b = base(i);
+        DosKey& key = dosKeys_[i];
+        key = DosKey{};
+        for (std::size_t k = 0; k < b.size() && k < 8; ++k) key[k] = upperChar(b[k]);
+        key[8] = b.size() > 8 ? 1 : 0;
+        key[9] = extensionAliased(ext(i)) ? 1 : 0;
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const DosKey& x = dosKeys_[a];
+        const DosKey& y = dosKeys_[b];
+        if (const std::uint64_t p = headOf(x.data()), q = headOf(y.data()); p != q) return p < q;
+        if (x[8] != 0 || y[8] != 0) {
+            if (const int c = compareUpper(base(a), base(b)); c != 0) return c < 0;
+        }
+        if (x[9] != y[9]) return x[9] < y[9];
+        return a < b;
+    });
+
+    // Units that take an alias: a group's members that stay (a range of the order,
+    // less the members marked as leaving), or one member that left.
+    struct Unit {
+        std::uint32_t hashEntry;    // whose host base the alias is made from
+        std::uint32_t firstMember;  // breaks ties between equal bases
+        std::uint32_t begin, end;   // the group's range; begin == end: firstMember alone
+    };
+    std::vector<Unit> units;
+    std::unordered_set<std::string> extensions;
+    std::vector<std::string> few;  // the extensions of a small group
+    for (std::size_t begin = 0; begin < n;) {
+        std::size_t end = begin + 1;
+        while (end < n && compareUpper(base(order[begin]), base(order[end])) == 0) ++end;
+        const bool small = end - begin <= 8;
+        if (!small) extensions.clear();
+        few.clear();
+        std::uint32_t first = order[begin];
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::uint32_t member = order[k];
+            first = std::min(first, member);
+            if (end - begin == 1) break;
+            std::string dosExt = dosnames::extensionOf(ext(member));
+            bool added = false;
+            if (small) {
+                added = std::find(few.begin(), few.end(), dosExt) == few.end();
+                if (added) few.push_back(std::move(dosExt));
+            } else {
+                added = extensions.insert(std::move(dosExt)).second;
+            }
+            if (!added) {
+                order[k] |= Leaves;
+                units.push_back(Unit{member, member, 0, 0});
+            }
+        }
+        const std::string_view groupBase = base(first);
+        if (dosnames::isValidBase(groupBase)) {
+            const std::string upperBase = dosnames::upper(groupBase);
+            for (std::size_t k = begin; k < end; ++k) {
+                if ((order[k] & Leaves) != 0) continue;
+                dosKeys_[order[k]] = keyOf(upperBase, dosnames::extensionOf(ext(order[k])));
+            }
+        } else {
+            units.push_back(Unit{first, order[begin], static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
+        }
+        begin = end;
+    }
+    extensions = {};
+
+    std::sort(units.begin(), units.end(), [&](const Unit& a, const Unit& b) {
+        const std::string_view baseA = base(a.hashEntry);
+        const std::string_view baseB = base(b.hashEntry);
+        if (baseA != baseB) return baseA < baseB;
+        return hostName(a.firstMember) < hostName(b.firstMember);
+    });
+    // A base is taken when a group keeps it as its own, or an alias was given already.
+    auto keptByAGroup = [&](const std::string& alias) {
+        const auto it = std::lower_bound(order.begin(), order.end(), alias, [&](std::uint32_t k, const std::string& a) {
+            return compareUpper(base(k & ~Leaves), a) < 0;
+        });
+        return it != order.end() && compareUpper(base(*it & ~Leaves), alias) == 0 &&
+               dosnames::isValidBase(base(*it & ~Leaves));
+    };
+    std::unordered_set<std::uint64_t> given;
+    given.reserve(units.size());
+    for (const Unit& unit : units) {
+        const std::string_view hashBase = base(unit.hashEntry);
+        std::string alias;
+        for (unsigned level = 0; alias.empty(); ++level) {
+            const bool last = level == dosnames::MaxAliasLevel;
+            for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
+                std::string candidate = dosnames::aliasBase(hashBase, level, attempt);
+                if (keptByAGroup(candidate) || !given.insert(packedBase(candidate)).second) continue;
+                alias = std::move(candidate);
+                break;
+            }
+        }
+        if (unit.begin == unit.end) {
+            dosKeys_[unit.firstMember] = keyOf(alias, dosnames::extensionOf(ext(unit.firstMember)));
+            continue;
+        }
+        for (std::uint32_t k = unit.begin; k < unit.end; ++k) {
+            if ((order[k] & Leaves) != 0) continue;
+            dosKeys_[order[k]] = keyOf(alias, dosnames::extensionOf(ext(order[k])));
+        }
+    }
+    for (std::uint32_t& k : order) k &= ~Leaves;
+}
+
+void View::add(std::string_view name, std::uint8_t attributes) {
+    if (sorted_) {
+        const auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                         [this](std::uint32_t h, std::string_view want) {
+                                             const char* rec = arena_->record(h);
+                                             return std::string_view(rec + 2, static_cast<unsigned char>(rec[1])) < want;
+                                         });
+        const std::size_t position = static_cast<std::size_t>(at - entries_.begin());
+        if (at != entries_.end() && hostName(position) == name) return;
+        entries_.insert(at, arena_->add(name, attributes));
+    } else {
+        entries_.push_back(arena_->add(name, attributes));
+    }
+    named_ = false;
+}
+
+bool View::remove(std::string_view name) {
+    const auto found = findHostName(name);
+    if (!found) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*found));
+    named_ = false;
+    return true;
+}
+
+void View::finish() {
+    dosKeys_.resize(entries_.size());
+    if (!sorted_) {
+        // Sorted through the DOS keys, which are given only afterwards: each holds the
+        // first 8 bytes of its name and its handle, so that most comparisons need not
+        // look into the arena.
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const std::string_view name = hostName(i);
+            DosKey& key = dosKeys_[i];
+            key = DosKey{};
+            std::memcpy(key.data(), name.data(), std::min<std::size_t>(name.size(), 8));
+            std::memcpy(key.data() + 8, &entries_[i], sizeof(std::uint32_t));
+        }
+        auto handle = [](const DosKey& key) {
+            std::uint32_t h = 0;
+            std::memcpy(&h, key.data() + 8, sizeof h);
+            return h;
+        };
+        std::sort(dosKeys_.begin(), dosKeys_.end(), [&](const DosKey& x, const DosKey& y) {
+            if (const std::uint64_t p = headOf(x.data()), q = headOf(y.data()); p != q) return p < q;
+            const char* a = arena_->record(handle(x));
+            const char* b = arena_->record(handle(y));
+            return std::string_view(a + 2, static_cast<unsigned char>(a[1])) <
+                   std::string_view(b + 2, static_cast<unsigned char>(b[1]));
+        });
+        for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i] = handle(dosKeys_[i]);
+        sorted_ = true;
+    }
+    assignDosNames();
+    std::sort(byDos_.begin(), byDos_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        if (dosKeys_[a] != dosKeys_[b]) return keyLess(dosKeys_[a], dosKeys_[b]);
+        return a < b;
+    });
+    named_ = true;
+}
+
+std::optional<std::size_t> View::findDosName(std::string_view canonical) const {
+    if (canonical.empty() || canonical.size() > DosKey{}.size()) return std::nullopt;
+    DosKey key{};
+    std::memcpy(key.data(), canonical.data(), canonical.size());
+    const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
+                                     [this](std::uint32_t i, const DosKey& k) { return keyLess(dosKeys_[i], k); });
+    if (it == byDos_.end() || dosKeys_[*it] != key) return std::nullopt;
+    return *it;
+}
+
+std::optional<std::size_t> View::findHostName(std::string_view name) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), name, [this](std::uint32_t h, std::string_view want) {
+        const char* rec = arena_->record(h);
+        return std::string_view(rec + 2, static_cast<unsigned char>(rec[1])) < want;
+    });
+    if (it == entries_.end()) return std::nullopt;
+    const auto position = static_cast<std::size_t>(it - entries_.begin());
+    if (hostName(position) != name) return std::nullopt;
+    return position;
+}
+
+std::optional<std::size_t> View::findDosBase(std::string_view base) const {
+    if (base.empty() || base.size() > 8) return std::nullopt;
+    // "BASE" itself, and the names "BASE.EXT" that follow each other in the index.
+    std::optional<std::size_t> first = findDosName(base);
+    std::string prefix(base);
+    prefix.push_back('.');
+    const DosKey key = keyOf(prefix, {});
+    auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
+                               [this](std::uint32_t i, const DosKey& k) { return keyLess(dosKeys_[i], k); });
+    for (; it != byDos_.end() && dosName(*it).substr(0, prefix.size()) == prefix; ++it)
+        if (!first || *it < *first) first = *it;
+    return first;
+}
+
+std::optional<std::size_t> View::findUpperBase(std::string_view upperBase) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (compareUpper(dosnames::hostBase(hostName(i)), upperBase) == 0) return i;
+    return std::nullopt;
+}
 
 namespace {
 
@@ -31,8 +383,7 @@ int directoryFailure(int fd) {
 }
 
 // The entries of the current directory, or the DOS code of why it cannot be listed.
-int readDirectory(std::vector<Entry>& entries) {
-    entries.clear();
+int readDirectory(View& view) {
     DIR* dir = ::opendir(".");
     if (dir == nullptr) return errno == ENOENT ? PathNotFound : AccessDenied;
     const int fd = ::dirfd(dir);
@@ -56,19 +407,18 @@ int readDirectory(std::vector<Entry>& entries) {
             if (::fstatat(fd, item->d_name, &st, 0) != 0) continue;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        Entry entry;
-        entry.hostName = name;
+        std::uint8_t attributes = 0;
         if (type == DT_DIR) {
-            entry.attr = attr::Directory;
+            attributes = attr::Directory;
         } else if (type == DT_REG) {
-            entry.attr = attr::Archive;
+            attributes = attr::Archive;
         } else {
             // Pipes, sockets and devices are not files of a FAT disk (and opening a
             // pipe would wait for a writer).
             continue;
         }
-        if (name.front() == '.') entry.attr |= attr::Hidden;
-        entries.push_back(std::move(entry));
+        if (name.front() == '.') attributes |= attr::Hidden;
+        view.add(name, attributes);
     }
     const int failed = errno;
     ::closedir(dir);
@@ -76,197 +426,66 @@ int readDirectory(std::vector<Entry>& entries) {
     return 0;
 }
 
-// Files that share a host base (compared case-insensitively) and receive their DOS
-// names together.
-struct BaseGroup {
-    std::string_view hashBase;     // the exact host base its aliases are made from
-    std::vector<std::size_t> members;
-};
-
-// How many hashes a level tries before a shorter prefix with a longer hash is used.
-// Bounded, so that a prefix whose alias space fills costs a few tries per name rather
-// than a search through the whole space.
-constexpr unsigned AttemptsPerLevel = 32;
-
-std::string firstFreeAlias(std::string_view hashBase, std::unordered_set<std::string>& takenBases) {
-    for (unsigned level = 0;; ++level) {
-        const bool last = level == dosnames::MaxAliasLevel;
-        for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
-            std::string alias = dosnames::aliasBase(hashBase, level, attempt);
-            if (takenBases.insert(alias).second) return alias;
-        }
-    }
-}
-
-void nameMembers(std::vector<Entry>& entries, const BaseGroup& group, const std::string& dosBase) {
-    for (const std::size_t i : group.members) {
-        const std::string ext = dosnames::extensionOf(dosnames::hostExtension(entries[i].hostName));
-        entries[i].dosName = ext.empty() ? dosBase : dosBase + "." + ext;
-    }
-}
-
-// Gives every entry its DOS name. A DOS base belongs to one host base only, so a map
-// and its companions always pair with each other and with no other file.
-//  - Host bases that differ only in case form one group. In a group, names DOS can
-//    hold come first; a file whose DOS name an earlier member of its group already has
-//    ("MAP1.PUD" and "map1.pud") forms a group of its own.
-//  - Groups whose base DOS can hold keep it (upper-cased), so that an alias never
-//    takes a real name's place.
-//  - The other groups, in byte order of their bases, take the first alias base that no
-//    group has yet.
-void assignDosNames(std::vector<Entry>& entries) {
-    std::unordered_map<std::string, std::size_t> groupOf;  // upper-cased host base -> group
-    groupOf.reserve(entries.size());
-    std::vector<BaseGroup> groups;
-    groups.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view base = dosnames::hostBase(entries[i].hostName);
-        const auto [it, added] = groupOf.emplace(dosnames::upper(base), groups.size());
-        if (added) groups.push_back(BaseGroup{base, {}});
-        groups[it->second].members.push_back(i);
-    }
-
-    std::unordered_set<std::string> takenBases;
-    takenBases.reserve(entries.size() * 2);
-    std::vector<BaseGroup> aliased;
-    for (const auto& [upperBase, index] : groupOf) {
-        BaseGroup& group = groups[index];
-        auto aliasedExtension = [&entries](std::size_t i) {
-            const std::string_view ext = dosnames::hostExtension(entries[i].hostName);
-            return dosnames::extensionOf(ext) != dosnames::upper(ext);
-        };
-        std::stable_partition(group.members.begin(), group.members.end(),
-                              [&](std::size_t i) { return !aliasedExtension(i); });
-        std::unordered_set<std::string> extensions;
-        BaseGroup kept{group.hashBase, {}};
-        for (const std::size_t i : group.members) {
-            if (extensions.insert(dosnames::extensionOf(dosnames::hostExtension(entries[i].hostName))).second) {
-                kept.members.push_back(i);
-            } else {
-                aliased.push_back(BaseGroup{dosnames::hostBase(entries[i].hostName), {i}});
-            }
-        }
-        if (dosnames::isValidBase(kept.hashBase)) {
-            takenBases.insert(upperBase);
-            nameMembers(entries, kept, upperBase);
-        } else {
-            aliased.push_back(std::move(kept));
-        }
-    }
-    std::sort(aliased.begin(), aliased.end(), [&entries](const BaseGroup& a, const BaseGroup& b) {
-        if (a.hashBase != b.hashBase) return a.hashBase < b.hashBase;
-        return entries[a.members.front()].hostName < entries[b.members.front()].hostName;
-    });
-    for (const BaseGroup& group : aliased) nameMembers(entries, group, firstFreeAlias(group.hashBase, takenBases));
-}
-
-View build(std::vector<Entry> entries) {
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.hostName < b.hostName; });
-    assignDosNames(entries);
-    View view;
-    view.entries = std::move(entries);
-    for (auto* index : {&view.byDosName, &view.byHostName, &view.byDosBase, &view.byUpperBase})
-        index->reserve(view.entries.size());
-
-    for (std::size_t i = 0; i < view.entries.size(); ++i) {
-        const Entry& entry = view.entries[i];
-        view.byDosName.emplace(entry.dosName, i);
-        view.byHostName.emplace(entry.hostName, i);
-        view.byDosBase.emplace(std::string(dosnames::dosBase(entry.dosName)), i);
-        view.byUpperBase.emplace(dosnames::upper(dosnames::hostBase(entry.hostName)), i);
-    }
-    return view;
-}
-
-struct Cache {
-    bool valid = false;
-    bool stale = false;  // names changed by the program itself; DOS names to be given anew
-    View view;
-};
-
-Cache cache;
+std::shared_ptr<View> cache;
 std::uint64_t reads = 0;
 
 void readAfresh() {
-    std::vector<Entry> entries;
+    cache.reset();  // the old names go before the new ones come
+    auto view = std::make_shared<View>();
     ++reads;
     // A folder that cannot be listed is not an empty one: acting on that picture would
     // ask again for files that are there and write over them. Nothing can go on, so
     // the run ends here, whether the caller checks its I/O or not.
-    if (const int code = readDirectory(entries); code != 0) {
-        invalidate();
-        runtimeError(code);
-    }
-    cache.view = build(std::move(entries));
-    cache.valid = true;
-    cache.stale = false;
+    if (const int code = readDirectory(*view); code != 0) runtimeError(code);
+    view->finish();
+    cache = std::move(view);
 }
 
 bool isHostPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
 
-// Whether a change of the program's own can be applied to the view as it is; when not
-// (a path into some folder, or no view yet) the next need reads the folder.
-bool editable(std::string_view hostName) {
-    if (!cache.valid) return false;
-    if (isHostPath(hostName)) {
+// The view a change of the program's own can be applied to, or none: then the next
+// need reads the folder (a path into some folder, or a view a search still holds).
+View* editable(std::string_view hostName) {
+    if (!cache) return nullptr;
+    if (isHostPath(hostName) || cache.use_count() > 1) {
         invalidate();
-        return false;
+        return nullptr;
     }
-    return true;
+    return cache.get();
 }
 
-void removeEntry(std::string_view hostName) {
-    auto& entries = cache.view.entries;
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [hostName](const Entry& e) { return e.hostName == hostName; });
-    if (it != entries.end()) {
-        entries.erase(it);
-        cache.stale = true;
-    }
-}
-
-void addFile(std::string_view hostName) {
-    auto& entries = cache.view.entries;
-    if (std::any_of(entries.begin(), entries.end(), [hostName](const Entry& e) { return e.hostName == hostName; }))
-        return;
-    Entry entry;
-    entry.hostName = hostName;
-    entry.attr = attr::Archive;
-    if (hostName.front() == '.') entry.attr |= attr::Hidden;
-    entries.push_back(std::move(entry));
-    cache.stale = true;
+std::uint8_t createdAttributes(std::string_view hostName) {
+    return hostName.front() == '.' ? attr::Archive | attr::Hidden : attr::Archive;
 }
 
 }  // namespace
 
-const View& current() {
-    if (!cache.valid) {
-        readAfresh();
-    } else if (cache.stale) {
-        cache.view = build(std::move(cache.view.entries));
-        cache.stale = false;
-    }
-    return cache.view;
+std::shared_ptr<const View> current() {
+    if (!cache) readAfresh();
+    if (!cache->finished()) cache->finish();
+    return cache;
 }
 
 void noteCreated(std::string_view hostName) {
-    if (editable(hostName)) addFile(hostName);
+    if (hostName.empty()) return;
+    if (View* view = editable(hostName)) view->add(hostName, createdAttributes(hostName));
 }
 
 void noteRemoved(std::string_view hostName) {
-    if (editable(hostName)) removeEntry(hostName);
+    if (View* view = editable(hostName)) view->remove(hostName);
 }
 
 void noteRenamed(std::string_view from, std::string_view to) {
-    if (!editable(from) || !editable(to)) return;
-    removeEntry(from);
-    addFile(to);
+    if (to.empty() || editable(from) == nullptr) return;
+    if (View* view = editable(to)) {
+        view->remove(from);
+        view->add(to, createdAttributes(to));
+    }
 }
 
-bool describe(const std::string& hostName, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
+bool describe(const char* hostPath, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
     struct stat st{};
-    if (::stat(hostName.c_str(), &st) != 0) return false;
+    if (::stat(hostPath, &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) {
         attributes = attr::Directory;
         size = 0;
@@ -289,11 +508,7 @@ int currentDirectoryFailure() {
     return code;
 }
 
-void invalidate() {
-    cache.valid = false;
-    cache.stale = false;
-    cache.view = View{};
-}
+void invalidate() { cache.reset(); }
 
 std::uint64_t directoryReads() { return reads; }
 

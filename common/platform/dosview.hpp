@@ -1,40 +1,85 @@
 // The DOS view of the current directory: every entry under its DOS name, in host byte
-// order, with indexes for name resolution. Read once and trusted from then on: the
+// order, with an index for name resolution. Read once and trusted from then on: the
 // program's own creations, erasures and renames are applied to it as they happen, and
 // it is read again only where the folder may have changed by other means (after a
 // child program ran, on a reload), so that a start-up or a listing reads it once.
+//
+// Held compactly, so that a folder of many thousand files costs a few tens of bytes
+// per file: host names in one arena of fixed blocks, each entry a handle into it, each
+// DOS name a packed 12-byte key, and one index of the entries sorted by DOS name.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace platform::dosview {
 
-struct Entry {
-    std::string hostName;
-    std::string dosName;
-    std::uint8_t attr = 0;  // Directory or Archive, and Hidden
-};
+// A DOS name packed into 12 bytes ("BASE.EXT", padded with NULs), so that keys compare
+// as the names do.
+using DosKey = std::array<char, 12>;
 
-struct View {
-    std::vector<Entry> entries;  // host names in byte order
-    std::unordered_map<std::string, std::size_t> byDosName;      // DOS name -> entry
-    std::unordered_map<std::string, std::size_t> byHostName;     // exact host name -> entry
-    std::unordered_map<std::string, std::size_t> byDosBase;      // DOS base -> first entry
-    std::unordered_map<std::string, std::size_t> byUpperBase;    // upper-cased host base -> first entry
+inline std::string_view keyText(const DosKey& key) {
+    std::size_t length = 0;
+    while (length < key.size() && key[length] != '\0') ++length;
+    return {key.data(), length};
+}
 
-    const Entry* find(const std::unordered_map<std::string, std::size_t>& index, const std::string& key) const {
-        const auto it = index.find(key);
-        return it == index.end() ? nullptr : &entries[it->second];
-    }
+class View {
+public:
+    View();
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    std::size_t size() const { return entries_.size(); }
+    // Entry i in host byte order: its host name (NUL-terminated in the arena, so that
+    // hostPath can be handed to the host), its kind as listed (Directory or Archive,
+    // and Hidden), and its DOS name.
+    std::string_view hostName(std::size_t i) const;
+    const char* hostPath(std::size_t i) const;
+    std::uint8_t attr(std::size_t i) const;
+    const DosKey& dosKey(std::size_t i) const { return dosKeys_[i]; }
+    std::string_view dosName(std::size_t i) const { return keyText(dosKeys_[i]); }
+
+    // Entry positions, or nothing. By DOS name (canonical: upper-cased, trimmed); by
+    // exact host name; the first entry in host order whose DOS base, or whose host base
+    // upper-cased, is the one given.
+    std::optional<std::size_t> findDosName(std::string_view canonical) const;
+    std::optional<std::size_t> findHostName(std::string_view hostName) const;
+    std::optional<std::size_t> findDosBase(std::string_view base) const;
+    std::optional<std::size_t> findUpperBase(std::string_view upperBase) const;
+
+    // Building: names added in any order, then finish() sorts them and gives every
+    // entry its DOS name. Once sorted, add() keeps the order (and ignores a name that
+    // is there already) and remove() finds its name; DOS names and the lookups by them
+    // wait for the next finish().
+    void add(std::string_view hostName, std::uint8_t attr);
+    bool remove(std::string_view hostName);
+    void finish();
+    bool finished() const { return named_; }
+
+private:
+    class Arena;
+    std::uint32_t handleOf(std::size_t i) const { return entries_[i]; }
+    void assignDosNames();
+
+    std::unique_ptr<Arena> arena_;
+    std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished
+    std::vector<DosKey> dosKeys_;         // by entry
+    std::vector<std::uint32_t> byDos_;    // entry positions, sorted by DOS key
+    bool sorted_ = false;
+    bool named_ = false;
 };
 
 // The view; read when there is none yet. A current directory that cannot be listed
-// ends the program with runtime error 5, one that was removed with 3.
-const View& current();
+// ends the program with runtime error 5, one that was removed with 3. A search holds
+// on to the view it searches, which a later change then leaves as it was.
+std::shared_ptr<const View> current();
 // Forgets the view: the next need reads the directory again.
 void invalidate();
 
@@ -46,7 +91,7 @@ void noteRenamed(std::string_view from, std::string_view to);
 
 // An entry's size and attributes as they are now (read-only included, hidden as
 // listed); false when it is no longer a file or directory.
-bool describe(const std::string& hostName, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
+bool describe(const char* hostPath, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
 
 // 0 when the current directory can be listed, else the DOS code of why not (3 or 5).
 int currentDirectoryFailure();

@@ -445,6 +445,25 @@ TEST_F(DosDirectoryTest, TheFolderIsReadAgainOnlyWhereItMayHaveChangedByOtherMea
     platform::invalidateDirectoryView();
 }
 
+// A search goes on through the names it found while the program changes the folder:
+// an erased map is passed over, a new one waits for the next search.
+TEST_F(DosDirectoryTest, ASearchGoesOnThroughItsNamesWhileTheProgramChangesTheFolder) {
+    for (const char* name : {"map1.pud", "map2.pud", "map3.pud"}) file(name);
+    platform::DirSearch dir;
+    platform::SearchRec rec;
+    ASSERT_EQ(dir.findFirst("*.PUD", attr::AnyFile, rec), 0);
+    EXPECT_EQ(rec.name, "MAP1.PUD");
+    platform::eraseFile("MAP2.PUD");
+    platform::TextFile text;
+    text.assign("MAP4.PUD");
+    text.rewrite();
+    text.close();
+    EXPECT_EQ(searchNames("*.PUD"), (std::vector<std::string>{"MAP4.PUD", "MAP1.PUD", "MAP3.PUD"}));  // host order
+    ASSERT_EQ(dir.findNext(rec), 0);
+    EXPECT_EQ(rec.name, "MAP3.PUD");
+    EXPECT_EQ(dir.findNext(rec), platform::NoMoreFiles);
+}
+
 TEST_F(DosDirectoryTest, ResolvingTheCompanionsOfAThousandMapsReadsTheDirectoryOnce) {
     for (int i = 0; i < 1000; ++i) file("map" + std::to_string(i) + ".pud");
     // The view trusts what it read only once the directory's time stamp lies a file
