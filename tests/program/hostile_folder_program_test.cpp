@@ -174,13 +174,16 @@ TEST(HostileFolder, NamesThatCompeteForDosNames) {
 
 TEST(HostileFolder, AFolderThatCannotBeListedOrIsGoneEndsTheRunBeforeAnyWrite) {
     {
-        SCOPED_TRACE("mode 711");
-        if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed as root";
+        // Root runs the programs as another user, for whom 711 forbids listing; anyone
+        // else runs them as the owner, for whom 311 does.
+        const bool root = ::geteuid() == 0;
+        SCOPED_TRACE(root ? "mode 711, another user" : "mode 311, the owner");
+        if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed as root";
         TempDir folder;
         writeFile(folder / "QUORLAN.CFG", Config);
         map(folder / "MAP1.PUD");
         ::chmod((folder / "QUORLAN.CFG").c_str(), 0666);
-        ::chmod(folder.path().c_str(), 0711);
+        ::chmod(folder.path().c_str(), root ? 0711 : 0311);
         BothPrograms programs(folder.path());
         const auto listing = programs.brindex(asUnprivilegedUser());
         EXPECT_EQ(listing.exitCode, 5) << listing.err;
