@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Builds the programs, writes a folder of generated sample maps to ./demo and starts
-# quorlan in it.
+# Builds the programs, writes a folder of generated sample maps to ./demo when there
+# is none yet, and starts quorlan in it. A demo folder from an earlier run is kept as
+# it is (description files written there are the user's); --fresh writes it anew.
+# Usage: demo.sh [--fresh]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+fresh=0
+case "${1:-}" in
+    "") ;;
+    --fresh) fresh=1 ;;
+    *)
+        echo "usage: bash scripts/demo.sh [--fresh]" >&2
+        exit 2
+        ;;
+esac
 source "$root/scripts/ensure-packages.sh"
 ensure_packages "${BUILD_PACKAGES[@]}"
 
@@ -11,6 +22,12 @@ settings=(-G Ninja -DQUORLAN_TESTS=OFF)
 [ -f "$root/build/CMakeCache.txt" ] && settings=()
 cmake -S "$root" -B "$root/build" "${settings[@]}" >/dev/null
 cmake --build "$root/build" --target quorlan brindex make-sample-maps
+
+if [ "$fresh" = 0 ] && [ -d "$root/demo" ]; then
+    echo "Keeping demo/ as an earlier run left it (bash scripts/demo.sh --fresh writes it anew)."
+    cd "$root/demo"
+    exec "$root/build/manager/quorlan"
+fi
 
 # The demo's QUORLAN.CFG names the user's own editor.
 editor=""
