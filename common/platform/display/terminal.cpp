@@ -36,10 +36,22 @@ constexpr auto RetracePeriod = std::chrono::nanoseconds(1'000'000'000 / 70);
 
 // Alternate screen, the cursor saved with it; the first picture clears it.
 constexpr const char* EnterFullScreen = "\x1b[?1049h";
-// Colours reset, cursor visible, normal screen with the cursor where it was. The
-// alternate screen is cleared first: tmux, when the window has grown meanwhile, would
-// otherwise pull some of its rows into the normal screen.
-constexpr const char* LeaveFullScreen = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+// Input modes a child program (the user's editor) may turn on and leave on: cursor
+// keys and keypad in application mode, bracketed paste, mouse and focus reports; and
+// insert mode. All off is what a shell and this program expect. Kept as a macro so
+// that the strings built from it stay literals, which the signal handlers may write.
+#define QUORLAN_INPUT_MODES_OFF                                                                     \
+    "\x1b[?1l\x1b>\x1b[?2004l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l" \
+    "\x1b[?1004l\x1b[4l"
+constexpr const char* InputModesOff = QUORLAN_INPUT_MODES_OFF;
+// What the full screen's drawing relies on, should a child have changed it: no scroll
+// margins, no origin mode, automatic wrap at the right edge.
+constexpr const char* ScreenLayoutReset = "\x1b[r\x1b[?6l\x1b[?7h";
+// Input modes off, colours reset, cursor visible, normal screen with the cursor where
+// it was. The alternate screen is cleared first: tmux, when the window has grown
+// meanwhile, would otherwise pull some of its rows into the normal screen.
+constexpr const char* LeaveFullScreen = QUORLAN_INPUT_MODES_OFF "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+#undef QUORLAN_INPUT_MODES_OFF
 
 struct WindowSize {
     int cols = Columns;
@@ -457,8 +469,11 @@ void TerminalDisplay::resume() {
     if (!suspended_) return;
     reclaimTerminalSettings();
     suspended_ = false;
+    // Whatever the child left on is switched off before anything is drawn or read.
+    writeOut(InputModesOff);
     if (!fullScreen_) return;
     writeOut(EnterFullScreen);
+    writeOut(ScreenLayoutReset);
     setScreenModeBytes(EnterFullScreen, LeaveFullScreen);
     redrawPending_ = true;
     present();
