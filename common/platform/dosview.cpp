@@ -130,6 +130,15 @@ std::uint64_t packedBase(std::string_view base) {
 // than a search through the whole space.
 constexpr unsigned AttemptsPerLevel = 32;
 
+// Makes `v` hold `n` elements, whose values are all given anew: an old buffer of another
+// size goes before the new one comes, so that two never take memory at once.
+template <typename T>
+void resizeAfresh(std::vector<T>& v, std::size_t n) {
+    if (v.size() == n) return;
+    std::vector<T>().swap(v);
+    v.resize(n);
+}
+
 // Marks, in the group order, a member that leaves its group for an alias of its own.
 constexpr std::uint32_t Leaves = 0x8000'0000u;
 
@@ -150,7 +159,7 @@ constexpr std::uint32_t Leaves = 0x8000'0000u;
 void View::assignDosNames() {
     const std::size_t n = entries_.size();
     std::vector<std::uint32_t>& order = byDos_;
-    order.resize(n);
+    resizeAfresh(order, n);
     std::iota(order.begin(), order.end(), 0u);
     auto base = [this](std::uint32_t i) { return dosnames::hostBase(hostName(i)); };
     auto ext = [this](std::uint32_t i) { return dosnames::hostExtension(hostName(i)); };
@@ -291,7 +300,7 @@ bool View::remove(std::string_view name) {
 }
 
 void View::finish() {
-    dosKeys_.resize(entries_.size());
+    resizeAfresh(dosKeys_, entries_.size());
     if (!sorted_) {
         // Sorted through the DOS keys, which are given only afterwards: each holds the
         // first 8 bytes of its name and its handle, so that most comparisons need not
