@@ -25,6 +25,7 @@ run_in_pane quorlan
 wait_for_counter 1 "start"
 resize 60 20
 wait_for_notice "60 x 20"
+expect_screen_has "60 x 20." "60 x 20: the size on one line"
 keys Down Down  # still taken, though not shown
 resize 79 25
 wait_for_notice "79 x 25"

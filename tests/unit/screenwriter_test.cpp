@@ -2,8 +2,10 @@
 // screen, and an update sends the changed cells only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/console.hpp"
 #include "platform/cp437.hpp"
@@ -364,28 +366,67 @@ TEST(ScreenWriter, TheCursorIsHiddenWhileALargeUpdateIsDrawn) {
     EXPECT_TRUE(term.cursorVisible);
 }
 
-TEST(ScreenWriter, TooSmallNoticeFitsAndNamesTheSize) {
-    for (const auto& [width, height] : {std::pair{79, 25}, std::pair{60, 20}, std::pair{30, 10}, std::pair{12, 3}}) {
-        const std::string notice = platform::tooSmallNotice(width, height);
-        vt::Screen term(width, height);
-        term.feed(notice);
-        ASSERT_TRUE(term.faults.empty()) << term.faults.front();
-        EXPECT_FALSE(term.cursorVisible);
-        // Read back row by row, the lines give the message in full: nothing ran over
-        // the right edge (where the terminal would wrap it on its own).
-        std::string words;
-        for (int row = 1; row <= height; ++row) {
-            std::string line = term.rowText(row);
-            line.erase(0, line.find_first_not_of(' '));
-            line.erase(line.find_last_not_of(' ') + 1);
-            if (line.empty()) continue;
-            if (!words.empty()) words += ' ';
-            words += line;
+// The notice's rows read back on a terminal of its size, each trimmed, the empty ones
+// left out.
+std::vector<std::string> noticeRows(int width, int height) {
+    vt::Screen term(width, height);
+    term.feed(platform::tooSmallNotice(width, height));
+    EXPECT_TRUE(term.faults.empty()) << term.faults.front();
+    EXPECT_FALSE(term.cursorVisible);
+    std::vector<std::string> shown;
+    for (int row = 1; row <= height; ++row) {
+        std::string line = term.rowText(row);
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) shown.push_back(line);
+    }
+    return shown;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string words;
+    for (const std::string& row : rows) words += (words.empty() ? "" : " ") + row;
+    return words;
+}
+
+TEST(ScreenWriter, TooSmallNoticeIsWrappedByWordsAndKeepsEachSizeOnOneRow) {
+    // Read back row by row, the rows give the message in full (nothing ran over the
+    // right edge, where the terminal would wrap it on its own), and neither size is
+    // broken over two rows, at any width from 20 columns.
+    for (int width = 20; width < 80; ++width) {
+        for (const int height : {3, 4, 25}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            const auto rows = noticeRows(width, height);
+            const std::string size = std::to_string(width) + " x " + std::to_string(height);
+            const std::string full = "Quorlan needs a terminal of at least 80 x 25; this one is " + size + ".";
+            if (height >= 4) EXPECT_EQ(joined(rows), full);
+            else {
+                const std::string shorter = "Quorlan needs 80 x 25; this is " + size + ".";
+                EXPECT_TRUE(joined(rows) == full || joined(rows) == shorter) << joined(rows);
+            }
+            for (const std::string& whole : {std::string("80 x 25"), size})
+                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                        [&](const std::string& row) { return row.find(whole) != std::string::npos; }))
+                    << whole << " is split: " << testing::PrintToString(rows);
         }
-        const std::string expected = "Quorlan needs a terminal of at least 80 x 25; this one is " + std::to_string(width) +
-                                     " x " + std::to_string(height) + ".";
-        if (height >= 3 && width >= 30) EXPECT_EQ(words, expected);
-        else EXPECT_EQ(expected.rfind(words.substr(0, 12), 0), 0u) << words;  // as much as fits, from the start
+    }
+}
+
+TEST(ScreenWriter, TooSmallNoticeOnTheSmallestWindowsSaysWhatFits) {
+    const struct {
+        int width, height;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {30, 2, {"Quorlan needs 80 x 25; this is", "30 x 2."}},
+        {19, 25, {"Quorlan needs a", "terminal of at", "least 80 x 25; this", "one is 19 x 25."}},
+        {12, 3, {"Needs", "80 x 25"}},
+        {7, 2, {"Needs", "80 x 25"}},
+        {5, 4, {"Needs", "80 x", "25"}},
+        {3, 2, {"Nee", "ds"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(noticeRows(c.width, c.height), c.rows);
     }
 }
 
