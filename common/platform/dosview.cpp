@@ -112,6 +112,10 @@ std::uint32_t tailOf(const char* bytes) {
     return v;
 }
 
+inline bool keyEqual(const DosKey& a, const DosKey& b) {
+    return headOf(a.data()) == headOf(b.data()) && tailOf(a.data()) == tailOf(b.data());
+}
+
 inline bool keyLess(const DosKey& a, const DosKey& b) {
     const std::uint64_t x = headOf(a.data());
     const std::uint64_t y = headOf(b.data());
@@ -284,11 +288,56 @@ void View::add(std::string_view name, std::uint8_t attributes) {
                                          });
         const std::size_t position = static_cast<std::size_t>(at - entries_.begin());
         if (at != entries_.end() && hostName(position) == name) return;
+        const std::optional<DosKey> key = named_ ? keyOfNewcomer(name) : std::nullopt;
         entries_.insert(at, arena_->add(name, attributes));
+        if (key) {
+            insertNamed(position, *key);
+            return;
+        }
     } else {
         entries_.push_back(arena_->add(name, attributes));
     }
     named_ = false;
+}
+
+// A name that forms a group of its own and takes a DOS name nobody holds changes no
+// other entry's DOS name: a fresh naming would give every other entry the name it has
+// (an alias taken by an entry that comes later was not free when that entry took its
+// own). Any other newcomer has the whole folder named again.
+std::optional<DosKey> View::keyOfNewcomer(std::string_view name) const {
+    const std::string_view newBase = dosnames::hostBase(name);
+    const std::string ext = dosnames::extensionOf(dosnames::hostExtension(name));
+    if (findUpperBase(dosnames::upper(newBase))) return std::nullopt;
+    // The DOS base's holder, if any: a group keeping it as its own base passes the
+    // alias by; an alias holder means a fresh naming could move it.
+    auto keptByAGroup = [this](std::string_view base, std::size_t holder) {
+        const std::string_view hostBase = dosnames::hostBase(hostName(holder));
+        return dosnames::isValidBase(hostBase) && compareUpper(hostBase, base) == 0;
+    };
+    if (dosnames::isValidBase(newBase)) {
+        const std::string base = dosnames::upper(newBase);
+        if (findDosBase(base)) return std::nullopt;
+        return keyOf(base, ext);
+    }
+    for (unsigned attempt = 0; attempt < AttemptsPerLevel; ++attempt) {
+        const std::string alias = dosnames::aliasBase(newBase, 0, attempt);
+        const auto holder = findDosBase(alias);
+        if (!holder) return keyOf(alias, ext);
+        if (!keptByAGroup(alias, *holder)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void View::insertNamed(std::size_t position, const DosKey& key) {
+    dosKeys_.insert(dosKeys_.begin() + static_cast<std::ptrdiff_t>(position), key);
+    for (std::uint32_t& i : byDos_)
+        if (i >= position) ++i;
+    const auto p = static_cast<std::uint32_t>(position);
+    const auto at = std::lower_bound(byDos_.begin(), byDos_.end(), p, [this](std::uint32_t i, std::uint32_t q) {
+        if (!keyEqual(dosKeys_[i], dosKeys_[q])) return keyLess(dosKeys_[i], dosKeys_[q]);
+        return i < q;
+    });
+    byDos_.insert(at, p);
 }
 
 bool View::remove(std::string_view name) {
@@ -329,7 +378,7 @@ void View::finish() {
     }
     assignDosNames();
     std::sort(byDos_.begin(), byDos_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        if (dosKeys_[a] != dosKeys_[b]) return keyLess(dosKeys_[a], dosKeys_[b]);
+        if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
         return a < b;
     });
     named_ = true;
@@ -341,7 +390,7 @@ std::optional<std::size_t> View::findDosName(std::string_view canonical) const {
     std::memcpy(key.data(), canonical.data(), canonical.size());
     const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
                                      [this](std::uint32_t i, const DosKey& k) { return keyLess(dosKeys_[i], k); });
-    if (it == byDos_.end() || dosKeys_[*it] != key) return std::nullopt;
+    if (it == byDos_.end() || !keyEqual(dosKeys_[*it], key)) return std::nullopt;
     return *it;
 }
 

@@ -57,7 +57,8 @@ public:
     // Building: names added in any order, then finish() sorts them and gives every
     // entry its DOS name. Once sorted, add() keeps the order (and ignores a name that
     // is there already) and remove() finds its name; DOS names and the lookups by them
-    // wait for the next finish().
+    // wait for the next finish(), unless the added name changes no other DOS name (it
+    // is named at once then).
     void add(std::string_view hostName, std::uint8_t attr);
     bool remove(std::string_view hostName);
     void finish();
@@ -67,6 +68,8 @@ private:
     class Arena;
     std::uint32_t handleOf(std::size_t i) const { return entries_[i]; }
     void assignDosNames();
+    std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
+    void insertNamed(std::size_t position, const DosKey& key);
 
     std::unique_ptr<Arena> arena_;
     std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished

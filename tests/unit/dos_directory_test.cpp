@@ -464,6 +464,31 @@ TEST_F(DosDirectoryTest, ASearchGoesOnThroughItsNamesWhileTheProgramChangesTheFo
     EXPECT_EQ(dir.findNext(rec), platform::NoMoreFiles);
 }
 
+// A file the program creates is named in the view as it stands; every DOS name must
+// then be the one a fresh read of the folder gives, also where the newcomer takes a
+// base an alias held or competes for an alias.
+TEST_F(DosDirectoryTest, FilesTheProgramCreatesGetTheNamesAFreshReadGives) {
+    for (const char* name : {"(2)East-West.pud", "longmap-000758.pud", "longmap-001050.pud", "map1.pud"}) file(name);
+    auto listing = [] {
+        std::map<std::string, std::string> hostOf;
+        for (const Listed& l : search("*.*", attr::AnyFile)) hostOf[l.name] = *platform::hostNameOf(l.name);
+        return hostOf;
+    };
+    const std::string heldAlias = platform::dosNameOf("longmap-000758.pud");
+    std::string aliasAsBase = heldAlias.substr(0, heldAlias.find('.')) + ".txt";
+    for (char& c : aliasAsBase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& created : {std::string("zzz.pud"), std::string(".BRINDEX.TXT~abc123"),
+                                       std::string("longmap-000999.pud"), aliasAsBase, std::string("Map1.txt"),
+                                       std::string("(2)east-west.TXT")}) {
+        listing();  // the view as the program has it
+        writeFile(folder / created, "");
+        platform::noteFileCreated(created);
+        const auto seen = listing();
+        platform::invalidateDirectoryView();
+        EXPECT_EQ(seen, listing()) << created;
+    }
+}
+
 TEST_F(DosDirectoryTest, ResolvingTheCompanionsOfAThousandMapsReadsTheDirectoryOnce) {
     for (int i = 0; i < 1000; ++i) file("map" + std::to_string(i) + ".pud");
     // The view trusts what it read only once the directory's time stamp lies a file
