@@ -66,6 +66,31 @@ expect_prompt_back "SIGTERM in line mode"
 expect_screen_has "PUD description files (ie, C:\WINDOWS\NOTEPAD.EXE)" "SIGTERM in line mode"
 printf '/bin/true\r\n' >"$WORK/maps/QUORLAN.CFG"
 
+# SIGTERM while the editor has the terminal: the editor is told, gives the terminal
+# back, and the program ends after it; nothing of either is left running.
+if nano=$(command -v nano); then
+    printf '%s\r\n' "$nano" >"$WORK/maps/QUORLAN.CFG"
+    start_shell 80 25 "$WORK/maps"
+    run_in_pane quorlan
+    wait_for_counter 1 "SIGTERM during the editor"
+    keys D
+    wait_for "^X Exit" || fail "SIGTERM during the editor: nano did not start"
+    manager=$(program_pid)
+    editor=$(pgrep -P "$manager" -x nano) || fail "SIGTERM during the editor: nano is not the program's child"
+    kill -s TERM "$manager"
+    expect_code 143 "SIGTERM during the editor"
+    expect_settings_restored "SIGTERM during the editor"
+    expect_prompt_back "SIGTERM during the editor"
+    [ "$(tm display-message -p -t main '#{alternate_on}')" = 0 ] || fail "SIGTERM during the editor: left on the alternate screen"
+    if [ -n "$editor" ] && kill -0 "$editor" 2>/dev/null; then
+        fail "SIGTERM during the editor: the editor still runs"
+        kill -s KILL "$editor"
+    fi
+    printf '/bin/true\r\n' >"$WORK/maps/QUORLAN.CFG"
+else
+    fail "nano is not installed (the test command installs it)"
+fi
+
 # Stopped from outside: the shell gets its terminal back; continued, the main screen
 # is drawn again and keys work.
 start_shell 80 25 "$WORK/maps"
