@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -132,9 +134,21 @@ int spawn(const std::string& file, std::vector<std::string>& args, pid_t& pid) {
     return failed;
 }
 
+// Asked to end, the program gives the child this long to end as well. An editor that
+// takes longer (asking whether to save, say) is left running rather than killed with
+// the user's text in it; the program ends all the same.
+constexpr auto EndPatience = std::chrono::seconds(2);
+
 void waitFor(pid_t pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (endRequested == 0) {
+        if (::waitpid(pid, &status, 0) >= 0 || errno != EINTR) return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + EndPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended > 0 || (ended < 0 && errno != EINTR)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -305,3 +305,19 @@ TEST_F(Editing, AnEndSignalDuringTheEditorReachesItAndTheProgramEndsAfterIt) {
         EXPECT_EQ(readFile(log), "told\n");
     }
 }
+
+// An editor that does not end when told (it asks whether to save, say) is not killed
+// with the user's text in it, and does not keep the program from ending either.
+TEST_F(Editing, AnEditorThatIgnoresTheEndSignalIsLeftRunningAndTheProgramEnds) {
+    map("rivers.pud");
+    const auto pidFile = work / "editor.pid";
+    editor(script(work / "editor", "exec >/dev/null 2>&1 </dev/null\ntrap '' TERM\necho $$ > \"" +
+                                       pidFile.string() + "\"\nkill -s TERM $PPID\nexec sleep 15\n")
+               .string());
+    const auto result = run("D Esc");
+    EXPECT_EQ(result.exitCode, 128 + SIGTERM);
+    const pid_t editorPid = static_cast<pid_t>(std::stol(readFile(pidFile)));
+    ASSERT_GT(editorPid, 0);
+    EXPECT_EQ(::kill(editorPid, 0), 0) << "the editor was ended, or waited for until it ended";
+    ::kill(editorPid, SIGKILL);
+}

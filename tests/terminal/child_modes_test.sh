@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A child program (the user's editor) that turns terminal modes on and leaves them on:
 # once the manager has the terminal back, the modes are off again and the main screen
-# is drawn whole; after the manager ends, the shell gets a terminal with them off.
+# is drawn whole; after the manager ends, the shell gets a terminal with them off, also
+# when the manager is told to end while the editor runs.
 source "$(dirname "$0")/tmux_lib.sh"
 
 make_demo "$WORK/maps"
@@ -72,5 +73,31 @@ keys Enter C-d
 for _ in $(seq 1 200); do grep -q "pasted text" "$WORK/pasted" 2>/dev/null && break; sleep 0.05; done
 grep -q "200~" "$WORK/pasted" && fail "bracketed paste left on: $(cat "$WORK/pasted")"
 grep -q "pasted text" "$WORK/pasted" || fail "the paste did not arrive: $(cat "$WORK/pasted")"
+
+# --- The manager told to end while an editor runs with the modes on and the terminal
+# in raw mode: the editor is told and ends (without undoing anything); then the
+# manager ends with the terminal as the shell had it.
+cat >"$WORK/editor" <<'SH'
+#!/bin/sh
+stty raw -echo
+printf '\033[?1h\033=\033[?2004h\033[?1000h\033[?25l\033[31;44mediting'
+trap 'kill $!; exit 0' TERM
+sleep 30 &
+echo ran >>"$0.ran"
+wait
+SH
+rm -f "$WORK/editor.ran"
+start_shell 80 25 "$WORK/maps"
+run_in_pane quorlan
+wait_for_counter 1 "SIGTERM: start"
+keys d
+for _ in $(seq 1 200); do [ -s "$WORK/editor.ran" ] && break; sleep 0.05; done
+[ -s "$WORK/editor.ran" ] || fail "SIGTERM: the editor did not run"
+kill -s TERM "$(program_pid)"
+expect_code 143 "SIGTERM during the editor"
+expect_settings_restored "SIGTERM during the editor"
+expect_modes_off "SIGTERM during the editor" 25
+[ "$(tm display-message -p -t main '#{cursor_flag}')" = 1 ] || fail "SIGTERM during the editor: the cursor is hidden"
+[ "$(tm display-message -p -t main '#{alternate_on}')" = 0 ] || fail "SIGTERM during the editor: not on the normal screen"
 
 finish

@@ -44,6 +44,9 @@ constexpr const char* EnterFullScreen = "\x1b[?1049h";
     "\x1b[?1l\x1b>\x1b[?2004l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l" \
     "\x1b[?1004l\x1b[4l"
 constexpr const char* InputModesOff = QUORLAN_INPUT_MODES_OFF;
+// For a program that ends while a child has the terminal: the child's input modes off,
+// colours reset and the cursor visible, on whatever screen the child left.
+constexpr const char* ChildLeftoversOff = QUORLAN_INPUT_MODES_OFF "\x1b[0m\x1b[?25h";
 // What the full screen's drawing relies on, should a child have changed it: no scroll
 // margins, no origin mode, automatic wrap at the right edge.
 constexpr const char* ScreenLayoutReset = "\x1b[r\x1b[?6l\x1b[?7h";
@@ -457,10 +460,11 @@ void TerminalDisplay::suspend() {
         out_ += LeaveFullScreen;
         writeOut(out_);
         out_.clear();
-        setScreenModeBytes("", "");
     } else {
         flush();
     }
+    // Should the program end while the child runs, what the child turned on goes off.
+    setScreenModeBytes("", ChildLeftoversOff);
     lendTerminalSettings();
     suspended_ = true;
 }
@@ -471,7 +475,10 @@ void TerminalDisplay::resume() {
     suspended_ = false;
     // Whatever the child left on is switched off before anything is drawn or read.
     writeOut(InputModesOff);
-    if (!fullScreen_) return;
+    if (!fullScreen_) {
+        setScreenModeBytes("", "");
+        return;
+    }
     writeOut(EnterFullScreen);
     writeOut(ScreenLayoutReset);
     setScreenModeBytes(EnterFullScreen, LeaveFullScreen);

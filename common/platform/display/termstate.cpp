@@ -86,10 +86,14 @@ void applyRaw(int when) {
     rawInForce.store(true);
 }
 
-void restoreForSignal() {
-    if (!taken.load() || lent.load()) return;
+// While a child program has the terminal it is the child's, unless the program is
+// ending: then whatever the child left behind (settings, modes) is put right as well.
+void restoreForSignal(bool ending) {
+    if (!taken.load()) return;
+    const bool childHadIt = lent.load();
+    if (childHadIt && !ending) return;
     writeScreen(leaveBytes.load());
-    if (!rawInForce.exchange(false)) return;
+    if (!rawInForce.exchange(false) && !childHadIt) return;
     ::tcsetattr(inputFd.load(), TCSANOW, &savedSettings);
     ::tcflush(inputFd.load(), TCIFLUSH);
 }
@@ -101,7 +105,7 @@ const struct sigaction* previousAction(int sig) {
 }
 
 void onFatalSignal(int sig) {
-    restoreForSignal();
+    restoreForSignal(true);
     taken.store(false);
     // Then whatever would have happened without us (the default action, or the handler
     // that was there before: a sanitizer's report, for instance).
@@ -117,7 +121,7 @@ void onEventSignal(int sig) {
         case SIGTSTP: {
             // Stopped from outside (Ctrl-Z is a key): the terminal is the shell's meanwhile.
             const int saved = errno;
-            restoreForSignal();
+            restoreForSignal(false);
             stoppedBySignal = 1;
             ::kill(::getpid(), SIGSTOP);
             errno = saved;
@@ -153,7 +157,7 @@ void install(int sig, void (*handler)(int)) {
 void restoreAtExit() {
     // exit() from somewhere without the program's end: still leave the terminal sane.
     if (!taken.load()) return;
-    restoreForSignal();
+    restoreForSignal(true);
     taken.store(false);
 }
 

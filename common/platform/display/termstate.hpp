@@ -19,7 +19,9 @@ void needKeys();
 // typed ahead) and removes the signal handlers. Does nothing when not taken.
 void releaseTerminal();
 
-// For a child program: the saved settings back, or raw again; the handlers stay.
+// For a child program: the saved settings back, or raw again; the handlers stay. Should
+// the program end meanwhile, the saved settings are put back and the screen mode's
+// leave bytes written all the same.
 void lendTerminalSettings();
 void reclaimTerminalSettings();
 
