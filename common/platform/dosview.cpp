@@ -135,11 +135,17 @@ std::uint64_t packedBase(std::string_view base) {
 constexpr unsigned AttemptsPerLevel = 32;
 
 // Makes `v` hold `n` elements, whose values are all given anew: an old buffer of another
-// size goes before the new one comes, so that two never take memory at once.
+// size goes before the new one comes, so that two never take memory at once. Room for
+// a few more is kept (memory not yet touched costs nothing), so that the files the
+// program creates are named in place rather than by copying the whole buffer.
 template <typename T>
 void resizeAfresh(std::vector<T>& v, std::size_t n) {
+    constexpr std::size_t Headroom = 64;
     if (v.size() == n) return;
-    std::vector<T>().swap(v);
+    if (n > v.capacity() || n + 4 * Headroom < v.capacity()) {
+        std::vector<T>().swap(v);
+        v.reserve(n + Headroom);
+    }
     v.resize(n);
 }
 
