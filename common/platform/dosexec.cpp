@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -139,17 +139,46 @@ int spawn(const std::string& file, std::vector<std::string>& args, pid_t& pid) {
 // the user's text in it; the program ends all the same.
 constexpr auto EndPatience = std::chrono::seconds(2);
 
+void childChanged(int) {}  // only there to end a pselect()
+
+// Waits for the child to end; once an end is requested, for EndPatience at most. The
+// signals that matter here (the child's end, a request to end) are blocked except
+// inside pselect(), so none can arrive between a look at the child and the wait.
 void waitFor(pid_t pid) {
-    int status = 0;
-    while (endRequested == 0) {
-        if (::waitpid(pid, &status, 0) >= 0 || errno != EINTR) return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + EndPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
+    struct sigaction onChild {};
+    onChild.sa_handler = childChanged;
+    sigemptyset(&onChild.sa_mask);
+    onChild.sa_flags = SA_NOCLDSTOP;
+    struct sigaction childBefore {};
+    ::sigaction(SIGCHLD, &onChild, &childBefore);
+    sigset_t wakers;
+    sigemptyset(&wakers);
+    for (const int sig : {SIGCHLD, SIGTERM, SIGHUP}) sigaddset(&wakers, sig);
+    sigset_t outside;
+    ::sigprocmask(SIG_BLOCK, &wakers, &outside);
+    sigset_t waiting = outside;
+    for (const int sig : {SIGCHLD, SIGTERM, SIGHUP}) sigdelset(&waiting, sig);
+
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> deadline;
+    for (;;) {
+        int status = 0;
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended > 0 || (ended < 0 && errno != EINTR)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended != 0 && !(ended < 0 && errno == EINTR)) break;
+        if (endRequested != 0 && !deadline) deadline = Clock::now() + EndPatience;
+        timespec left{};
+        const timespec* timeout = nullptr;
+        if (deadline) {
+            const auto rest = std::chrono::ceil<std::chrono::nanoseconds>(*deadline - Clock::now());
+            if (rest.count() <= 0) break;
+            left.tv_sec = static_cast<time_t>(rest.count() / 1'000'000'000);
+            left.tv_nsec = static_cast<long>(rest.count() % 1'000'000'000);
+            timeout = &left;
+        }
+        ::pselect(0, nullptr, nullptr, nullptr, timeout, &waiting);
     }
+    ::sigprocmask(SIG_SETMASK, &outside, nullptr);
+    ::sigaction(SIGCHLD, &childBefore, nullptr);
 }
 
 }  // namespace
