@@ -87,6 +87,8 @@ private:
     bool fill(int& code);
     // Writes out what is buffered; gives 0 or 101.
     int flush();
+    // Buffers TEXT without acting on a pending break; gives the DOS code.
+    int put(std::string_view text);
     // Hands bytes to the host file or the printer; gives 0 or 101.
     int send(const char* data, std::size_t size);
     // Gives the file up (closing what it opened, putting a rewritten file in place);

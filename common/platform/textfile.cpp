@@ -208,22 +208,27 @@ int TextFile::flush() {
     return code;
 }
 
-void TextFile::write(std::string_view text) {
-    if (mode_ != Mode::Output) return ioReport(mode_ == Mode::Closed ? ErrorFileNotOpen : ErrorNotOpenForOutput);
+int TextFile::put(std::string_view text) {
+    if (mode_ != Mode::Output) return mode_ == Mode::Closed ? ErrorFileNotOpen : ErrorNotOpenForOutput;
     if (text.size() > buffer_.size() - pos_) {
-        if (const int code = flush(); code != 0) return ioReport(code);
+        if (const int code = flush(); code != 0) return code;
     }
-    if (text.size() >= buffer_.size()) return ioReport(send(text.data(), text.size()));
+    if (text.size() >= buffer_.size()) return send(text.data(), text.size());
     if (!text.empty()) std::memcpy(buffer_.data() + pos_, text.data(), text.size());
     pos_ += text.size();
-    ioReport(0);
+    return 0;
 }
+
+void TextFile::write(std::string_view text) { ioReport(put(text)); }
 
 void TextFile::writeInt(long long value, int width) { write(rightAligned(value, width)); }
 
+// A line and its end go out as one write: a Ctrl-C is acted on after the line end,
+// never between, so an interrupted file holds whole lines only.
 void TextFile::writeLine(std::string_view text) {
-    write(text);
-    write(std::string_view("\r\n"));
+    int code = put(text);
+    if (code == 0) code = put(std::string_view("\r\n"));
+    ioReport(code);
 }
 
 }  // namespace platform

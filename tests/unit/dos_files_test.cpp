@@ -16,6 +16,7 @@
 
 #include "platform/dosdir.hpp"
 #include "platform/dosfile.hpp"
+#include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
 #include "support/temp_dir.hpp"
 
@@ -403,6 +404,26 @@ TEST_F(DosFilesTest, WritesStringsCharactersFieldsAndCrLf) {
     text.close();
     EXPECT_EQ(readFile(folder / "OUT.TXT"),
               "abc\r\n   42|-7|123|0| -15|7| 2147483647|-9223372036854775808|end\r\n");
+}
+
+// Ctrl-C is acted on at the next write; a line written then still ends in CR LF, also
+// when the buffer fills between the text and its line end.
+TEST_F(DosFilesTest, ABreakDuringALineLeavesTheLineWhole) {
+    for (const std::size_t before : {std::size_t{0}, std::size_t{16 * 1024 - 9}}) {
+        platform::TextFile text;
+        text.assign("CUT.TXT");
+        text.rewrite();
+        text.write(std::string(before, 'x'));
+        platform::requestBreak();
+        try {
+            text.writeLine("MAP1.PUD");
+            ADD_FAILURE() << "the break did not end the program";
+        } catch (const platform::ProgramEnd& end) {
+            EXPECT_EQ(end.exitCode, 255);
+        }
+        text.close();
+        EXPECT_EQ(readFile(folder / "CUT.TXT"), std::string(before, 'x') + "MAP1.PUD\r\n") << before;
+    }
 }
 
 TEST_F(DosFilesTest, RewriteEmptiesAndLongOutputArrivesWhole) {
