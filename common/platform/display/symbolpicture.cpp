@@ -1,6 +1,7 @@
 #include "platform/display/symbolpicture.hpp"
 
 #include <chafa.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,42 @@ const GraphicsTextCell& textAt(const GraphicsText& text, int c, int r) {
     return text[static_cast<std::size_t>(r * GraphicsColumns + c)];
 }
 
+// libchafa (and glib under it) is loaded at the first symbols picture, not at every
+// start: most runs never draw one, and linking it cost each start its libraries'
+// loading, relocation and constructors.
+#define CHAFA_FUNCTIONS(X)                                                                               \
+    X(chafa_symbol_map_new) X(chafa_symbol_map_add_by_tags) X(chafa_symbol_map_unref)                    \
+    X(chafa_canvas_config_new) X(chafa_canvas_config_set_geometry) X(chafa_canvas_config_set_canvas_mode) \
+    X(chafa_canvas_config_set_pixel_mode) X(chafa_canvas_config_set_symbol_map)                          \
+    X(chafa_canvas_config_set_color_space) X(chafa_canvas_config_set_preprocessing_enabled)              \
+    X(chafa_canvas_config_set_dither_mode) X(chafa_canvas_config_unref) X(chafa_canvas_new)              \
+    X(chafa_canvas_unref) X(chafa_canvas_draw_all_pixels) X(chafa_canvas_get_colors_at)                  \
+    X(chafa_canvas_get_char_at)
+
+struct Chafa {
+#define CHAFA_POINTER(name) decltype(&::name) name = nullptr;
+    CHAFA_FUNCTIONS(CHAFA_POINTER)
+#undef CHAFA_POINTER
+};
+
+// The library's functions, or null when it cannot be loaded (then the picture is drawn
+// with half blocks, two pixels a cell).
+const Chafa* chafa() {
+    static const Chafa* const loaded = []() -> const Chafa* {
+        void* library = ::dlopen("libchafa.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static Chafa functions;
+        bool complete = true;
+#define CHAFA_LOOKUP(name)                                                          \
+    functions.name = reinterpret_cast<decltype(functions.name)>(::dlsym(library, #name)); \
+    complete = complete && functions.name != nullptr;
+        CHAFA_FUNCTIONS(CHAFA_LOOKUP)
+#undef CHAFA_LOOKUP
+        return complete ? &functions : nullptr;
+    }();
+    return loaded;
+}
+
 }  // namespace
 
 // One libchafa canvas, kept while the changed area keeps its size (in the browse mode
@@ -46,7 +83,7 @@ struct SymbolPicture::Canvas {
     int cols = 0, rows = 0;
     std::vector<std::uint8_t> rgb;  // the area's pixels, scaled up to the canvas's
     ~Canvas() {
-        if (canvas) chafa_canvas_unref(canvas);
+        if (canvas) chafa()->chafa_canvas_unref(canvas);
     }
 };
 
@@ -58,23 +95,24 @@ int SymbolPicture::cellScaleFor(int cols, int rows) { return std::max(1, std::mi
 
 SymbolPicture::Canvas& SymbolPicture::canvasFor(int cols, int rows) {
     if (canvas_ && canvas_->cols == cols && canvas_->rows == rows) return *canvas_;
+    const Chafa& lib = *chafa();
     canvas_ = std::make_unique<Canvas>();
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
+    ChafaSymbolMap* symbols = lib.chafa_symbol_map_new();
+    lib.chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
                                                                         CHAFA_SYMBOL_TAG_SOLID));
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, cols, rows);
-    chafa_canvas_config_set_canvas_mode(config, canvasModeFor(depth_));
-    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
+    ChafaCanvasConfig* config = lib.chafa_canvas_config_new();
+    lib.chafa_canvas_config_set_geometry(config, cols, rows);
+    lib.chafa_canvas_config_set_canvas_mode(config, canvasModeFor(depth_));
+    lib.chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    lib.chafa_canvas_config_set_symbol_map(config, symbols);
+    lib.chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
     // The frame is already sharp and paletted: nothing to smooth, enhance or dither,
     // which also makes each cell depend on its own pixels only.
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    canvas_->canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    chafa_symbol_map_unref(symbols);
+    lib.chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    lib.chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    canvas_->canvas = lib.chafa_canvas_new(config);
+    lib.chafa_canvas_config_unref(config);
+    lib.chafa_symbol_map_unref(symbols);
     canvas_->cols = cols;
     canvas_->rows = rows;
     canvas_->rgb.assign(static_cast<std::size_t>(cols * ChafaCell * rows * ChafaCell * 3), 0);
@@ -115,7 +153,21 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
     // libchafa sees the palette colours unmixed.
     const int cellsWide = 2 * cellScale, cellsHigh = cellScale;
     const GraphicsPalette& palette = *image.palette;
-    if (right >= 0) {
+    if (right >= 0 && !chafa()) {
+        // Without libchafa each cell is an upper half block: its top half's pixel as the
+        // foreground, its bottom half's as the background.
+        const int cols = (right - left + 1) * cellsWide, rows = (bottom - top + 1) * cellsHigh;
+        for (int y = 0; y < rows; ++y) {
+            const int upperY = top * GlyphSize + (2 * y * GlyphSize) / (2 * cellsHigh);
+            const int lowerY = top * GlyphSize + ((2 * y + 1) * GlyphSize) / (2 * cellsHigh);
+            for (int x = 0; x < cols; ++x) {
+                const int frameX = left * GlyphSize + (x * GlyphSize) / cellsWide;
+                grid.at(left * cellsWide + x, top * cellsHigh + y) = {U'\u2580', palette[image.at(frameX, upperY)],
+                                                                      palette[image.at(frameX, lowerY)]};
+            }
+        }
+    } else if (right >= 0) {
+        const Chafa& lib = *chafa();
         const int cols = (right - left + 1) * cellsWide, rows = (bottom - top + 1) * cellsHigh;
         Canvas& area = canvasFor(cols, rows);
         const int sx = cellsWide * ChafaCell / GlyphSize, sy = cellsHigh * ChafaCell / GlyphSize;
@@ -137,13 +189,13 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
             }
         }
         const int width = cols * ChafaCell, height = rows * ChafaCell;
-        chafa_canvas_draw_all_pixels(area.canvas, CHAFA_PIXEL_RGB8, area.rgb.data(), width, height, width * 3);
+        lib.chafa_canvas_draw_all_pixels(area.canvas, CHAFA_PIXEL_RGB8, area.rgb.data(), width, height, width * 3);
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < cols; ++x) {
                 Cell& cell = grid.at(left * cellsWide + x, top * cellsHigh + y);
                 gint fg = 0, bg = 0;
-                chafa_canvas_get_colors_at(area.canvas, x, y, &fg, &bg);
-                cell.ch = chafa_canvas_get_char_at(area.canvas, x, y);
+                lib.chafa_canvas_get_colors_at(area.canvas, x, y, &fg, &bg);
+                cell.ch = lib.chafa_canvas_get_char_at(area.canvas, x, y);
                 cell.fg = fg < 0 ? palette[0] : unpacked(fg);
                 cell.bg = bg < 0 ? palette[0] : unpacked(bg);
             }
