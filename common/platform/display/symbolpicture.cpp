@@ -162,8 +162,9 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
             const int lowerY = top * GlyphSize + ((2 * y + 1) * GlyphSize) / (2 * cellsHigh);
             for (int x = 0; x < cols; ++x) {
                 const int frameX = left * GlyphSize + (x * GlyphSize) / cellsWide;
-                grid.at(left * cellsWide + x, top * cellsHigh + y) = {U'\u2580', palette[image.at(frameX, upperY)],
-                                                                      palette[image.at(frameX, lowerY)]};
+                const Rgb upper = palette[image.at(frameX, upperY)], lower = palette[image.at(frameX, lowerY)];
+                // A cell of one colour is a blank, as libchafa gives it.
+                grid.at(left * cellsWide + x, top * cellsHigh + y) = {upper == lower ? U' ' : U'\u2580', upper, lower};
             }
         }
     } else if (right >= 0) {
