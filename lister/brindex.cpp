@@ -1,5 +1,6 @@
 #include "brindex.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -88,11 +89,17 @@ void writeFooter(Listing& listing) {
 
 // Name padded to 15 columns, the 31 description bytes as they are, terrain, size word.
 std::string mapLine(const platform::SearchRec& entry, const MapInfo& info) {
-    std::string line = entry.name;
+    const std::string_view name = entry.name, description = info.description.view();
+    const std::string_view terrain = terrainName(info.terrain);
+    const std::string_view size = sizeWord(classifyMapSize(entry.size).value_or(NoSizeClass));
+    // One allocation a line: growing it piece by piece took two more for every map.
+    std::string line;
+    line.reserve(std::max(name.size(), NameColumns) + description.size() + terrain.size() + size.size());
+    line += name;
     if (line.size() < NameColumns) line.append(NameColumns - line.size(), ' ');
-    line += info.description.view();
-    line += terrainName(info.terrain);
-    line += sizeWord(classifyMapSize(entry.size).value_or(NoSizeClass));
+    line += description;
+    line += terrain;
+    line += size;
     return line;
 }
 
