@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/doserrors.hpp"
+#include "platform/unfinishedfiles.hpp"
 
 namespace platform::hostio {
 
@@ -99,6 +100,7 @@ int beginReplacement(const std::string& hostName, Replacement& replacement) {
         // The replaced file's permissions exactly (the mask of the creation narrowed
         // them); a new file keeps the ones the user's mask gives.
         if (replacing) ::fchmod(fd, mode);
+        noteUnfinishedFile(temporary.c_str());
         replacement.fd = fd;
         replacement.target = hostName;
         replacement.temporary = std::move(temporary);
@@ -124,13 +126,17 @@ int commitReplacement(Replacement& replacement) {
     if (code == 0 && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0)
         code = dosErrorFromErrno(errno);
     if (code != 0) ::unlink(replacement.temporary.c_str());
+    forgetUnfinishedFile(replacement.temporary.c_str());
     replacement.temporary.clear();
     return code;
 }
 
 void abandonReplacement(Replacement& replacement) {
     if (replacement.fd >= 0) ::close(replacement.fd);
-    if (!replacement.temporary.empty()) ::unlink(replacement.temporary.c_str());
+    if (!replacement.temporary.empty()) {
+        ::unlink(replacement.temporary.c_str());
+        forgetUnfinishedFile(replacement.temporary.c_str());
+    }
     replacement = Replacement{};
 }
 

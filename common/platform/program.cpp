@@ -95,10 +95,17 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
             const bool outputTerminal = ::isatty(STDOUT_FILENO);
             const bool fullScreen = outputTerminal && canAddressCursor(std::getenv("TERM"));
             if (outputTerminal && info.needsTerminal && !fullScreen) {
-                std::fprintf(stderr,
-                             "%s: needs a full-screen terminal, and TERM=%s cannot place the cursor; set TERM to "
-                             "your terminal's type, or set QUORLAN_DISPLAY=headless\n",
-                             info.name, std::getenv("TERM") ? std::getenv("TERM") : "");
+                const char* term = std::getenv("TERM");
+                if (term == nullptr || *term == '\0')
+                    std::fprintf(stderr,
+                                 "%s: needs a full-screen terminal, and TERM is not set; set TERM to your terminal's "
+                                 "type, or set QUORLAN_DISPLAY=headless\n",
+                                 info.name);
+                else
+                    std::fprintf(stderr,
+                                 "%s: needs a full-screen terminal, and TERM=%s cannot place the cursor; set TERM to "
+                                 "your terminal's type, or set QUORLAN_DISPLAY=headless\n",
+                                 info.name, term);
                 return 2;
             }
             if (outputTerminal && (::isatty(STDIN_FILENO) || !info.needsTerminal)) {

@@ -2,7 +2,10 @@
 // to standard output as the very bytes "/f" writes to BRINDEX.TXT, the banner to
 // standard error, and nothing waits for a key.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -56,6 +59,71 @@ TEST(BrindexRedirected, ScreenModeWritesTheFileBytesToStandardOutput) {
         EXPECT_EQ(screenRun.err.find("More:"), std::string::npos);
         EXPECT_EQ(screenRun.err.find("MAP"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(dir / "BRINDEX.TXT"));
+    }
+}
+
+bool holdsHiddenTemporary(const TempDir& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string().rfind(".BRINDEX.TXT~", 0) == 0) return true;
+    return false;
+}
+
+// A run of "/f" ended by hang-up or termination while it writes: the earlier listing
+// stays, nothing half written is left beside it, and the signal ends the program.
+TEST(BrindexRedirected, HangUpOrTerminationLeavesNoTemporaryBehind) {
+    TempDir dir;
+    for (int i = 1; i <= 3000; ++i) {
+        pudgen::MapSpec mapSpec;
+        mapSpec.side = 32;
+        mapSpec.length = 300;
+        char name[16];
+        std::snprintf(name, sizeof name, "M%05d.PUD", i);
+        pudgen::writeMap(dir / name, mapSpec);
+    }
+    std::vector<std::string> envStrings = {"QUORLAN_DISPLAY=", "SOURCE_DATE_EPOCH=851169600", "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& entry : envStrings) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = BRINDEX_BIN, option = "/f";
+    char* argv[] = {program.data(), option.data(), nullptr};
+
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+        bool caughtWriting = false;
+        // The signal must come while the listing is being written; a run that ends
+        // before it was seen writing is tried again.
+        for (int attempt = 0; attempt < 5 && !caughtWriting; ++attempt) {
+            writeFile(dir / "BRINDEX.TXT", "OLD\r\n");
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+            posix_spawn_file_actions_destroy(&actions);
+            int status = 0;
+            bool ended = false;
+            while (!ended && !caughtWriting) {
+                if (holdsHiddenTemporary(dir)) {
+                    caughtWriting = true;
+                    ::kill(pid, sig);
+                }
+                ended = ::waitpid(pid, &status, caughtWriting ? 0 : WNOHANG) == pid;
+            }
+            if (!ended) ::waitpid(pid, &status, 0);
+            // Done before the signal came: the run was over, not caught writing.
+            if (caughtWriting && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                readFile(dir / "BRINDEX.TXT") != "OLD\r\n")
+                caughtWriting = false;
+            if (!caughtWriting) continue;
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_FALSE(holdsHiddenTemporary(dir));
+            EXPECT_EQ(readFile(dir / "BRINDEX.TXT"), "OLD\r\n");
+        }
+        EXPECT_TRUE(caughtWriting) << "no run was seen writing its listing";
     }
 }
 

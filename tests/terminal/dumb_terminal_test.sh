@@ -7,11 +7,14 @@ source "$(dirname "$0")/tmux_lib.sh"
 make_demo "$WORK/maps"
 start_shell 80 25 "$WORK/maps"
 
-for how in "env TERM=dumb" "env -u TERM"; do
+for how in "env TERM=dumb|TERM=dumb cannot place the cursor" "env -u TERM|TERM is not set" \
+    "env TERM=|TERM is not set"; do
+    reason=${how#*|}
+    how=${how%%|*}
     run_in_pane "$how quorlan"
     expect_code 2 "quorlan, $how"
     expect_settings_restored "quorlan, $how"
-    wait_for "quorlan: needs a full-screen terminal" || fail "quorlan, $how: no message"
+    wait_for "quorlan: needs a full-screen terminal, and $reason" || fail "quorlan, $how: no message saying $reason"
     [ -f "$WORK/maps/QUORLAN.CFG" ] || fail "quorlan, $how: QUORLAN.CFG is gone"
     command_line "clear"
     wait_for_gone "needs a full-screen terminal"

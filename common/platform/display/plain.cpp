@@ -9,6 +9,7 @@
 #include "platform/cp437.hpp"
 #include "platform/hostwrite.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/unfinishedfiles.hpp"
 
 namespace platform {
 
@@ -43,10 +44,45 @@ private:
 
 void onInterrupt(int) { requestBreak(); }
 
+// Hang-up and termination end the program as they would without us, once a file half
+// written under a temporary name is gone.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP};
+struct sigaction previousEnding[sizeof EndingSignals / sizeof EndingSignals[0]];
+bool endingTaken[sizeof EndingSignals / sizeof EndingSignals[0]] = {};
+
+void onEndingSignal(int sig) {
+    removeUnfinishedFiles();
+    for (std::size_t i = 0; i < sizeof EndingSignals / sizeof EndingSignals[0]; ++i)
+        if (EndingSignals[i] == sig) ::sigaction(sig, &previousEnding[i], nullptr);
+    ::raise(sig);  // delivered as soon as this handler returns
+}
+
+void takeEndingSignals() {
+    for (std::size_t i = 0; i < sizeof EndingSignals / sizeof EndingSignals[0]; ++i) {
+        // Ignored on purpose (nohup), it stays ignored.
+        if (::sigaction(EndingSignals[i], nullptr, &previousEnding[i]) != 0 ||
+            previousEnding[i].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = onEndingSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(EndingSignals[i], &action, nullptr);
+        endingTaken[i] = true;
+    }
+}
+
+void releaseEndingSignals() {
+    for (std::size_t i = 0; i < sizeof EndingSignals / sizeof EndingSignals[0]; ++i) {
+        if (endingTaken[i]) ::sigaction(EndingSignals[i], &previousEnding[i], nullptr);
+        endingTaken[i] = false;
+    }
+}
+
 class PlainDisplay : public Display {
 public:
     void start() override {
         console().setStream(&stream_);
+        takeEndingSignals();
         // Ctrl-C is Ctrl-Break here too, which the program acts on at its next output or
         // file operation (exit code 255), instead of being killed halfway. Ignored on
         // purpose (a background job of a script), it stays ignored.
@@ -69,6 +105,7 @@ public:
         console().setStream(nullptr);
         if (interruptTaken_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
         interruptTaken_ = false;
+        releaseEndingSignals();
     }
     bool standardOutputIsDevice() const override { return false; }
 

@@ -12,6 +12,7 @@
 
 #include "platform/hostwrite.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/unfinishedfiles.hpp"
 
 namespace platform {
 
@@ -106,6 +107,7 @@ const struct sigaction* previousAction(int sig) {
 
 void onFatalSignal(int sig) {
     restoreForSignal(true);
+    removeUnfinishedFiles();  // a file half written under a temporary name
     taken.store(false);
     // Then whatever would have happened without us (the default action, or the handler
     // that was there before: a sanitizer's report, for instance).
