@@ -42,4 +42,4 @@ BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev li
 # virtual X display with their font, key typing and screenshots, and libpng to read
 # back the PNG snapshots.
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups-daemon cups-client cups-bsd nano
-    xvfb xterm kitty fonts-dejavu-core xdotool imagemagick python3 libpng-dev)
+    xvfb xterm kitty fonts-dejavu-core xdotool imagemagick python3 libpng-dev strace)

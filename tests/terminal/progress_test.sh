@@ -13,6 +13,18 @@ fi
 "$SAMPLE_BIN" --many 3000 "$WORK/maps" >/dev/null
 echo "/bin/true" >"$WORK/maps/QUORLAN.CFG"
 
+# The program runs under strace, which this shell freezes for each look: the program
+# then halts at its next system call, so what shows is where it is. Each file it opens
+# takes a millisecond more, so the load is long against a look however loaded the
+# machine is. (LeakSanitizer cannot work under a tracer.)
+PACE=()
+if strace -qq -o /dev/null true 2>/dev/null; then
+    PACE=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+        strace -f -qq -o /dev/null -e trace=openat -e inject=openat:delay_exit=1000)
+else
+    echo "note: strace cannot trace here; the load runs unpaced"
+fi
+
 # Looks at the pane until the program ends (or shows UNTIL, or five names have shown);
 # prints each different progress name seen on its last non-blank row while the
 # program was still running. Between looks the program runs for a millisecond.
@@ -43,7 +55,7 @@ check_progress() {
     shift 2
     start_shell 80 25 "$WORK/maps"
     # Started stopped, so that no part of the load passes unseen.
-    run_in_pane bash -c "'kill -STOP \$\$; exec $*'"
+    run_in_pane bash -c "'kill -STOP \$\$; exec ${PACE[*]} $*'"
     local pid seen
     pid=$(program_pid) || { fail "$what: the program did not start"; return; }
     seen=$(progress_names_seen "$pid" "$until" | sort -u | wc -l)
@@ -51,14 +63,14 @@ check_progress() {
 }
 
 check_progress "brindex /f" "" brindex /f
-wait_for_regex '^\$ *$' >/dev/null || fail "brindex /f: the prompt did not come back"
+wait_for_regex '^\$ *$' 60 >/dev/null || fail "brindex /f: the prompt did not come back"
 expect_code 0 "brindex /f"
 [ "$(grep -c '^MAP0' "$WORK/maps/BRINDEX.TXT")" = 3000 ] || fail "brindex /f: not every map is listed"
 
 # Quorlan's loading display: it loads the first 1000, says so, and goes on to the main
 # screen, where Esc ends it.
 check_progress "quorlan" "Too many PUDs" quorlan
-wait_for "Filename" >/dev/null || fail "quorlan: no main screen after the load"
+wait_for "Filename" 60 >/dev/null || fail "quorlan: no main screen after the load"
 keys Escape
 expect_code 0 "quorlan"
 

@@ -34,8 +34,9 @@ if pid=$(program_pid); then
     done
     keys C-c
     # The interrupt is pending while the program is stopped; it acts once it runs on.
-    for _ in $(seq 1 200); do
-        grep -qE '^(ShdPnd|SigPnd):\s*0*[2367abef]$' "/proc/$pid/status" 2>/dev/null && break
+    deadline=$((SECONDS + WAIT_SECONDS))
+    until grep -qE '^(ShdPnd|SigPnd):\s*0*[2367abef]$' "/proc/$pid/status" 2>/dev/null; do
+        [ $SECONDS -le $deadline ] || { fail "Ctrl-C: the interrupt never reached the program"; break; }
         sleep 0.01
     done
     kill -CONT "$pid"

@@ -57,9 +57,24 @@ set -g remain-on-exit off
 EOF
 
 # Starts (or restarts) the pane: WIDTH HEIGHT DIRECTORY.
+# Ends the pane's server and waits until its process is gone: a new session asked
+# of a server that is still shutting down is lost with it.
+stop_server() {
+    local pid state deadline=$((SECONDS + WAIT_SECONDS))
+    pid=$(tm display-message -p '#{pid}' 2>/dev/null) || pid=""
+    tm kill-server >/dev/null 2>&1
+    [ -n "$pid" ] || return 0
+    while [ $SECONDS -le $deadline ]; do
+        state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1) || state=""
+        { [ -z "$state" ] || [ "$state" = Z ]; } && return 0
+        sleep 0.05
+    done
+    echo "the old tmux server (pid $pid) did not end"
+}
+
 start_shell() {
     local width=$1 height=$2 dir=$3
-    tm kill-server >/dev/null 2>&1
+    stop_server
     local bins
     bins="$(dirname "$QUORLAN_BIN")"
     [ -n "$BRINDEX_DIR" ] && bins="$bins:$BRINDEX_DIR"
@@ -88,7 +103,8 @@ run_job() {
 }
 EOF
     tm new-session -d -s main -x "$width" -y "$height" -c "$dir" \
-        "env -u TMUX CI=${CI:-} bash --noprofile --rcfile '$WORK/bashrc' -i"
+        "env -u TMUX CI=${CI:-} bash --noprofile --rcfile '$WORK/bashrc' -i" ||
+        fail "tmux could not start the pane"
     wait_for_regex '^\$ *$' || fail "the shell did not start"
 }
 
