@@ -31,10 +31,10 @@ struct Browse {
 Browse browse(int count, int top, int selected, const std::string& keys, int side = 32) {
     TempDir folder, snaps;
     writeFile(folder / "QUORLAN.CFG", "/bin/true\r\n");
-    pudgen::MapSpec spec;
-    spec.side = side;
-    spec.description = "Browsed";
-    pudgen::writeMap(folder / "MAP.PUD", spec);
+    pudgen::MapSpec mapSpec;
+    mapSpec.side = side;
+    mapSpec.description = "Browsed";
+    pudgen::writeMap(folder / "MAP.PUD", mapSpec);
     Browse result;
     const auto run = runHeadless(folder.path(), keys, snaps / "run", [&] {
         resetManagerState();

@@ -52,12 +52,12 @@ std::uint16_t codeAt(int i, int j, int side) { return Codes[static_cast<std::siz
 // A map with the test pattern as its square codes, at `sqmOffset` in the file.
 void writePatternMap(const std::filesystem::path& path, int side, std::uint8_t terrain, const std::string& description,
                      bool expansion = false) {
-    pudgen::MapSpec spec;
-    spec.side = side;
-    spec.terrain = terrain;
-    spec.description = description;
-    spec.expansion = expansion;
-    std::vector<std::uint8_t> bytes = pudgen::makeMap(spec);
+    pudgen::MapSpec mapSpec;
+    mapSpec.side = side;
+    mapSpec.terrain = terrain;
+    mapSpec.description = description;
+    mapSpec.expansion = expansion;
+    std::vector<std::uint8_t> bytes = pudgen::makeMap(mapSpec);
     const std::size_t at = pudgen::squareCodeOffset(side, expansion);
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
@@ -264,11 +264,11 @@ TEST(MapGrid, OnlyTheFourSizeClassesHaveAGrid) {
 TEST(MapPicture, EntryInNoSizeBandDrawsNoGridButItsNameAndDescription) {
     TempDir folder, snaps;
     writeFile(folder / "QUORLAN.CFG", "/bin/true\r\n");
-    pudgen::MapSpec spec;
-    spec.side = 64;
-    spec.description = "Odd size";
-    spec.length = 22'000;  // between the bands
-    pudgen::writeMap(folder / "ODD.PUD", spec);
+    pudgen::MapSpec mapSpec;
+    mapSpec.side = 64;
+    mapSpec.description = "Odd size";
+    mapSpec.length = 22'000;  // between the bands
+    pudgen::writeMap(folder / "ODD.PUD", mapSpec);
     const auto run = runHeadless(folder.path(), "V Esc G Esc Esc", snaps / "run", runManager);
     ASSERT_EQ(run.exitCode, 0);
     const auto shots = frames(snaps / "run");
