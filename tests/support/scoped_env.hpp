@@ -17,6 +17,9 @@ public:
             ::unsetenv(name);
         }
     }
+    // nullptr clears the variable.
+    ScopedEnv(const char* name, const char* value)
+        : ScopedEnv(name, value ? std::optional<std::string>(value) : std::nullopt) {}
     ~ScopedEnv() {
         if (previous_) {
             ::setenv(name_, previous_->c_str(), 1);

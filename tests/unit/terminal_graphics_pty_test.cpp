@@ -28,27 +28,14 @@
 #include "platform/services.hpp"
 #include "platform/vga.hpp"
 
+#include "support/pseudo_terminal.hpp"
+#include "support/scoped_env.hpp"
+
+using testing_support::ScopedEnv;
+
 namespace {
 
 constexpr const char* Query = "\x1b_Gi=31,s=1,v=1,a=q";
-
-// An environment variable set (or unset) for one test and put back after it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // The far end of the pseudo-terminal: everything the presentation writes is read at
 // once (so that a big picture never blocks it), and `answers`, when set, are typed
@@ -56,16 +43,7 @@ private:
 class TerminalGraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(::grantpt(master_), 0);
-        ASSERT_EQ(::unlockpt(master_), 0);
-        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave_, 0);
-        winsize size{};
-        size.ws_col = 100;
-        size.ws_row = 30;
-        ASSERT_EQ(::ioctl(slave_, TIOCSWINSZ, &size), 0);
+        ASSERT_NO_FATAL_FAILURE(testing_support::openPseudoTerminal(master_, slave_));
         platform::console().reset();
         platform::keyboard().clear();
         platform::clearBreak();

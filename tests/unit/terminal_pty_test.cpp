@@ -18,21 +18,14 @@
 #include "platform/keyboard.hpp"
 #include "platform/services.hpp"
 
+#include "support/pseudo_terminal.hpp"
+
 namespace {
 
 class TerminalPtyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(::grantpt(master_), 0);
-        ASSERT_EQ(::unlockpt(master_), 0);
-        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(slave_, 0);
-        winsize size{};
-        size.ws_col = 100;
-        size.ws_row = 30;
-        ASSERT_EQ(::ioctl(slave_, TIOCSWINSZ, &size), 0);
+        ASSERT_NO_FATAL_FAILURE(testing_support::openPseudoTerminal(master_, slave_));
         ASSERT_EQ(::tcgetattr(slave_, &userSettings_), 0);
         platform::console().reset();
         platform::keyboard().clear();
