@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/childsignals.hpp"
 #include "platform/cp437.hpp"
 #include "platform/dosdir.hpp"
 #include "platform/keyboard.hpp"
@@ -119,19 +120,8 @@ int spawn(const std::string& file, std::vector<std::string>& args, pid_t& pid) {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    posix_spawnattr_t attrs;
-    posix_spawnattr_init(&attrs);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attrs, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attrs, &defaults);
-    posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int failed = ::posix_spawn(&pid, file.c_str(), nullptr, &attrs, argv.data(), environ);
-    posix_spawnattr_destroy(&attrs);
-    return failed;
+    const ChildSignalAttributes attrs({SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU});
+    return ::posix_spawn(&pid, file.c_str(), nullptr, attrs.get(), argv.data(), environ);
 }
 
 // Asked to end, the program gives the child this long to end as well. An editor that

@@ -14,8 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hostwrite.hpp"
+#include "platform/childsignals.hpp"
 #include "platform/doserrors.hpp"
+#include "platform/hostwrite.hpp"
 
 extern char** environ;
 
@@ -59,22 +60,12 @@ int spawnLpr(const std::string& lpr, PrinterChannel& channel) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
 
-    posix_spawnattr_t attrs;
-    posix_spawnattr_init(&attrs);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attrs, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attrs, &defaults);
-    posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const ChildSignalAttributes attrs({SIGPIPE});
 
     std::string arg0 = "lpr";
     char* argv[] = {arg0.data(), nullptr};
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, lpr.c_str(), &actions, &attrs, argv, environ);
-    posix_spawnattr_destroy(&attrs);
+    const int failed = ::posix_spawn(&pid, lpr.c_str(), &actions, attrs.get(), argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[0]);
     if (failed != 0) {
