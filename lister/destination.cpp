@@ -7,6 +7,8 @@ void Destination::openScreen() { screen_ = true; }
 void Destination::openFile(std::string_view name) {
     screen_ = false;
     file_.assign(name);
+    // The listing is made anew on every run, so it is not worth forcing to the disk.
+    file_.setRemakeable(true);
     file_.rewrite();
 }
 

@@ -123,14 +123,38 @@ std::string dosNameOf(std::string_view hostName) {
     return dosnames::naturalDosName(hostName);
 }
 
+namespace {
+
+// The entry a DOS name (or a host name typed as it is) names in `view`. Made for the
+// many look-ups of a start-up: nothing is allocated unless the name holds bytes above
+// 127, whose host form differs.
+std::optional<std::size_t> entryOf(const dosview::View& view, std::string_view dosName) {
+    const std::string_view trimmed = dosnames::trimmedDosName(dosName);
+    if (trimmed.empty()) return std::nullopt;
+    std::optional<std::size_t> found;
+    if (trimmed.size() <= dosview::DosKey{}.size()) {
+        dosview::DosKey key{};
+        for (std::size_t i = 0; i < trimmed.size(); ++i) key[i] = upperChar(trimmed[i]);
+        found = view.findDosKey(key);
+    }
+    if (found) return found;
+    // A name already in DOS form (upper case, 8.3) that no entry holds as its DOS name
+    // is no host name either: such a host name always keeps it as its DOS name, since
+    // in its group it comes before every other spelling of the same name.
+    if (trimmed.size() == dosName.size() && dosnames::isValid83(dosName) &&
+        std::none_of(dosName.begin(), dosName.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return std::nullopt;
+    // A host name typed as it is, "(2)east-west-conflict.pud", names its file as well.
+    const bool ascii = std::all_of(dosName.begin(), dosName.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? view.findHostName(dosName) : view.findHostName(dosToHost(dosName));
+}
+
+}  // namespace
+
 std::optional<HostEntry> findEntry(std::string_view dosName) {
     if (isHostPath(dosName)) return HostEntry{dosToHost(dosName), HostEntry::Kind::Unknown};
-    const std::string key = dosnames::canonicalDosName(dosName);
-    if (key.empty()) return std::nullopt;
     const auto view = dosview::current();
-    auto found = view->findDosName(key);
-    // A host name typed as it is, "(2)east-west-conflict.pud", names its file as well.
-    if (!found) found = view->findHostName(dosToHost(dosName));
+    const auto found = entryOf(*view, dosName);
     if (!found) return std::nullopt;
     const bool directory = (view->attr(*found) & attr::Directory) != 0;
     return HostEntry{std::string(view->hostName(*found)), directory ? HostEntry::Kind::Directory : HostEntry::Kind::File};
@@ -143,11 +167,13 @@ std::optional<std::string> hostNameOf(std::string_view dosName) {
 }
 
 bool isExistingFile(std::string_view dosName) {
-    const auto entry = findEntry(dosName);
-    if (!entry || entry->kind == HostEntry::Kind::Directory) return false;
-    if (entry->kind == HostEntry::Kind::File) return true;
-    struct stat st{};
-    return ::stat(entry->hostName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (isHostPath(dosName)) {
+        struct stat st{};
+        return ::stat(dosToHost(dosName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    }
+    const auto view = dosview::current();
+    const auto found = entryOf(*view, dosName);
+    return found && (view->attr(*found) & attr::Directory) == 0;
 }
 
 std::string hostNameForNew(std::string_view dosName) {

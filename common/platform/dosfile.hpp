@@ -63,6 +63,9 @@ public:
     // half-written file after a failed write. A symbolic link there is refused with 5.
     // The printer is opened for appending.
     void rewrite();
+    // For a file the program can always make again: its rewritten text is not forced
+    // to the disk before it takes the name (see hostio::Replacement::durable).
+    void setRemakeable(bool remakeable) { durable_ = !remakeable; }
     void close();  // flushes; a write that did not go through whole gives 101
 
     // Reads a line into `line`, at most `capacity` characters; the rest of a longer
@@ -105,6 +108,7 @@ private:
     std::string replacedName_;  // host name a rewritten file takes when it is complete
     std::string temporaryName_;  // where it is written until then; empty when in place
     bool writeFailed_ = false;
+    bool durable_ = true;
     Mode mode_ = Mode::Closed;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;  // input: next byte; output: bytes buffered

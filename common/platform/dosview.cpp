@@ -186,7 +186,7 @@ void View::assignDosNames() {
         key[8] = b.size() > 8 ? 1 : 0;
         key[9] = extensionAliased(ext(i)) ? 1 : 0;
     }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const auto inGroupOrder = [&](std::uint32_t a, std::uint32_t b) {
         const DosKey& x = dosKeys_[a];
         const DosKey& y = dosKeys_[b];
         if (const std::uint64_t p = headOf(x.data()), q = headOf(y.data()); p != q) return p < q;
@@ -195,7 +195,10 @@ void View::assignDosNames() {
         }
         if (x[9] != y[9]) return x[9] < y[9];
         return a < b;
-    });
+    };
+    // Host byte order is the group order already when the names share one case, as
+    // most folders' names do: then a check costs n comparisons where a sort costs n log n.
+    if (!std::is_sorted(order.begin(), order.end(), inGroupOrder)) std::sort(order.begin(), order.end(), inGroupOrder);
 
     // Units that take an alias: a group's members that stay (a range of the order,
     // less the members marked as leaving), or one member that left.
@@ -383,10 +386,12 @@ void View::finish() {
         sorted_ = true;
     }
     assignDosNames();
-    std::sort(byDos_.begin(), byDos_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    // The naming leaves the index in group order, which is mostly DOS-name order too.
+    const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
         if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
         return a < b;
-    });
+    };
+    if (!std::is_sorted(byDos_.begin(), byDos_.end(), inDosOrder)) std::sort(byDos_.begin(), byDos_.end(), inDosOrder);
     named_ = true;
 }
 
@@ -394,6 +399,10 @@ std::optional<std::size_t> View::findDosName(std::string_view canonical) const {
     if (canonical.empty() || canonical.size() > DosKey{}.size()) return std::nullopt;
     DosKey key{};
     std::memcpy(key.data(), canonical.data(), canonical.size());
+    return findDosKey(key);
+}
+
+std::optional<std::size_t> View::findDosKey(const DosKey& key) const {
     const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
                                      [this](std::uint32_t i, const DosKey& k) { return keyLess(dosKeys_[i], k); });
     if (it == byDos_.end() || !keyEqual(dosKeys_[*it], key)) return std::nullopt;

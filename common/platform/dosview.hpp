@@ -50,6 +50,7 @@ public:
     // exact host name; the first entry in host order whose DOS base, or whose host base
     // upper-cased, is the one given.
     std::optional<std::size_t> findDosName(std::string_view canonical) const;
+    std::optional<std::size_t> findDosKey(const DosKey& key) const;
     std::optional<std::size_t> findHostName(std::string_view hostName) const;
     std::optional<std::size_t> findDosBase(std::string_view base) const;
     std::optional<std::size_t> findUpperBase(std::string_view upperBase) const;

@@ -115,7 +115,7 @@ int commitReplacement(Replacement& replacement) {
     replacement.fd = -1;
     if (replacement.temporary.empty()) return ::close(fd) != 0 && errno != EINTR ? ErrorDiskWrite : 0;
     // A file system may report a failed write only when the data goes to the disk.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const bool synced = !replacement.durable || ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     int code = synced && closed ? 0 : ErrorDiskWrite;
     if (code == 0) {

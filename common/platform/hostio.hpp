@@ -21,6 +21,11 @@ struct Replacement {
     int fd = -1;
     std::string target;
     std::string temporary;  // empty when the target is written in place (a device or a pipe)
+    // Forced to the disk before it takes the name. A file the program can always make
+    // again (a listing) skips that, the costliest step of writing it: a crash soon
+    // after may leave the name with the earlier file or an empty one, and running the
+    // program again makes it anew.
+    bool durable = true;
 };
 
 // Starts writing `hostName` anew. Never goes through a symbolic link: a link there

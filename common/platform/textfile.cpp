@@ -116,7 +116,7 @@ int TextFile::release() {
             PrinterChannel channel{fd_, printerChild_};
             code = closePrinter(channel);
         } else if (!replacedName_.empty()) {
-            hostio::Replacement replacement{fd_, replacedName_, temporaryName_};
+            hostio::Replacement replacement{fd_, replacedName_, temporaryName_, durable_};
             const bool temporary = !temporaryName_.empty();
             if (writeFailed_) {
                 hostio::abandonReplacement(replacement);

@@ -245,7 +245,8 @@ std::vector<std::string> competingNames() {
     std::vector<std::string> names = {"MAP1.PUD", "map1.pud", "Map1.txt", "map1.TXT", "map1.txt", "map1",
                                       "map1.", "map1.pudx", "map1.pudding", "map1.pu~", "my map.pud",
                                       "myma~dtx.pud", "myma~dtx.txt", "My Map.txt", "REAL.PUD~", "real.pu~",
-                                      "\xc3\xa9.pud", "\xc3\xa8.pud", ".hidden", ".HIDDEN.txt"};
+                                      "\xc3\xa9.pud", "\xc3\xa8.pud", ".hidden", ".HIDDEN.txt",
+                                      "map2.pudding", "Map2.pu~", "MAP2.PU~"};
     for (int i = 0; i < 300; ++i) {
         const std::string base = "longmap-" + std::to_string(100000 + i * 7);
         names.push_back(base + ".pud");
@@ -281,6 +282,11 @@ TEST(DosView, AliasesAreUniqueValidStableAndKeepEachBaseTogether) {
     std::set<std::string> dosNames;
     for (const auto& [host, dos] : view) {
         EXPECT_TRUE(isDosName(dos)) << host << " " << dos;
+        // A host name in DOS form keeps it, whatever else spells it in another case:
+        // looking such a name up by DOS name alone is enough.
+        if (isDosName(host)) {
+            EXPECT_EQ(dos, host);
+        }
         EXPECT_TRUE(dosNames.insert(dos).second) << "two files named " << dos;
         // The base ends at the last dot that follows something other than dots.
         const std::size_t dot = host.rfind('.');
