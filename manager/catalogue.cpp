@@ -1,6 +1,7 @@
 #include "catalogue.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/console.hpp"
 #include "platform/dosdir.hpp"
@@ -12,7 +13,10 @@ Catalogue catalogue;
 ShortString<255> EditorPath;
 
 void resetManagerState() {
-    catalogue = Catalogue{};
+    // Made anew in place: a fresh catalogue built on the stack and copied over would
+    // cost its 50 KB twice.
+    std::destroy_at(&catalogue);
+    std::construct_at(&catalogue);
     EditorPath = ShortString<255>{};
 }
 
@@ -106,10 +110,10 @@ void sortCatalogue() {
     // gives the order those passes give (equal names keep their directory order).
     for (std::int32_t pass = 1; pass <= count; ++pass)
         if (pass % 10 == 0) con.write('.');
-    if (count > 1) {
-        const auto first = catalogue.entries.begin() + 1;
-        std::stable_sort(first, first + count, [](const MapEntry& a, const MapEntry& b) { return sortsBefore(a, b); });
-    }
+    // The folder's names mostly come in order already.
+    const auto first = catalogue.entries.begin() + 1;
+    const auto inOrder = [](const MapEntry& a, const MapEntry& b) { return sortsBefore(a, b); };
+    if (!std::is_sorted(first, first + count, inOrder)) std::stable_sort(first, first + count, inOrder);
 }
 
 ShortString<255> entryFileName(const MapEntry& entry, std::string_view extension) {

@@ -19,10 +19,32 @@ void Console::reset() {
     directVideo_ = true;
 }
 
+namespace {
+
+bool isControl(char c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+
+}  // namespace
+
 void Console::write(std::string_view bytes) {
     if (outputCheck_) outputCheck_();
-    for (const char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
+    while (!bytes.empty()) {
+        // Text-mode glyphs that stay on the row (the last column wraps) go in as one run.
+        if (videoMode() == TextMode && col_ < Columns && !isControl(bytes.front())) {
+            std::size_t run = 1;
+            const auto room = static_cast<std::size_t>(Columns - col_);
+            while (run < bytes.size() && run < room && !isControl(bytes[run])) ++run;
+            std::uint8_t* cell = text_.data() + cellOffset(col_, row_);
+            for (std::size_t i = 0; i < run; ++i, cell += 2) {
+                cell[0] = static_cast<std::uint8_t>(bytes[i]);
+                cell[1] = attr_;
+            }
+            if (stream_) stream_->glyphs(bytes.substr(0, run), attr_);
+            col_ += static_cast<int>(run);
+            bytes.remove_prefix(run);
+            continue;
+        }
+        const auto b = static_cast<std::uint8_t>(bytes.front());
+        bytes.remove_prefix(1);
         switch (b) {
             case 7:
                 if (stream_) stream_->bell();

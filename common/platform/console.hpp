@@ -4,9 +4,11 @@
 // cursor only: it never reads keys nor ends the program.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/vga.hpp"
@@ -24,10 +26,13 @@ constexpr int cellOffset(int col, int row) { return 160 * (row - 1) + 2 * (col -
 
 // Blanks (spaces in `attr`) into the cells from byte offset `from` up to `to`.
 inline void fillBlank(TextMemory& text, int from, int to, std::uint8_t attr) {
-    for (int i = from; i < to; i += 2) {
-        text[static_cast<std::size_t>(i)] = ' ';
-        text[static_cast<std::size_t>(i) + 1] = attr;
-    }
+    if (from >= to) return;
+    // One cell, then the cells so far copied after themselves: a row in 7 copies.
+    std::uint8_t* cells = text.data() + from;
+    const auto bytes = static_cast<std::size_t>(to - from);
+    cells[0] = ' ';
+    cells[1] = attr;
+    for (std::size_t done = 2; done < bytes; done *= 2) std::memcpy(cells + done, cells, std::min(done, bytes - done));
 }
 
 // What a line-oriented presentation needs to follow the text stream: every change the
@@ -37,6 +42,10 @@ class ConsoleStream {
 public:
     virtual ~ConsoleStream() = default;
     virtual void glyph(std::uint8_t ch, std::uint8_t attr) = 0;  // shown at the cursor, which then moves right
+    // Glyphs shown one after another on the cursor's row, which they do not leave.
+    virtual void glyphs(std::string_view run, std::uint8_t attr) {
+        for (const char c : run) glyph(static_cast<std::uint8_t>(c), attr);
+    }
     virtual void bell() = 0;
     // The cursor went from (fromCol, fromRow) to (toCol, toRow); `scrolled` when the
     // move pushed the screen up one row (the row stays 25).

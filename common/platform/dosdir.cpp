@@ -23,22 +23,23 @@ char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 Fields fieldsOf(std::string_view text) {
     Fields fields;
     fields.fill(' ');
-    const std::size_t dot = text.find('.');
-    auto fill = [&fields](std::string_view part, std::size_t from, std::size_t length) {
-        for (std::size_t i = 0; i < part.size() && i < length; ++i) {
-            if (part[i] == '*') {
-                std::fill(fields.begin() + static_cast<std::ptrdiff_t>(from + i),
-                          fields.begin() + static_cast<std::ptrdiff_t>(from + length), '?');
-                return;
+    // The base up to the first dot, the extension up to the next one.
+    std::size_t at = 0;
+    auto fill = [&](std::size_t from, std::size_t length) {
+        for (std::size_t i = 0; at < text.size() && text[at] != '.'; ++at, ++i) {
+            if (i >= length) continue;
+            if (text[at] == '*') {
+                for (std::size_t k = i; k < length; ++k) fields[from + k] = '?';
+                i = length;
+                continue;
             }
-            fields[from + i] = upperChar(part[i]);
+            fields[from + i] = upperChar(text[at]);
         }
     };
-    fill(text.substr(0, dot), 0, 8);
-    if (dot != std::string_view::npos) {
-        std::string_view ext = text.substr(dot + 1);
-        ext = ext.substr(0, ext.find('.'));
-        fill(ext, 8, 3);
+    fill(0, 8);
+    if (at < text.size()) {
+        ++at;
+        fill(8, 3);
     }
     return fields;
 }
@@ -47,6 +48,23 @@ bool fieldsMatch(const Fields& want, const Fields& have) {
     for (std::size_t i = 0; i < want.size(); ++i)
         if (want[i] != '?' && want[i] != have[i]) return false;
     return true;
+}
+
+// Whether a DOS name of the view (which holds no wildcards) matches a pattern's
+// fields, read straight from the name.
+bool nameMatches(const Fields& want, std::string_view name) {
+    std::size_t at = 0;
+    auto part = [&](std::size_t from, std::size_t length) {
+        std::size_t i = 0;
+        for (; at < name.size() && name[at] != '.'; ++at, ++i)
+            if (i < length && want[from + i] != '?' && want[from + i] != upperChar(name[at])) return false;
+        for (; i < length; ++i)
+            if (want[from + i] != '?' && want[from + i] != ' ') return false;
+        return true;
+    };
+    if (!part(0, 8)) return false;
+    if (at < name.size()) ++at;
+    return part(8, 3);
 }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -101,7 +119,7 @@ int DirSearch::findNext(SearchRec& rec) {
         const std::uint8_t listed = view_->attr(i);
         if ((listed & special & ~mask_) != 0) continue;
         const std::string_view name = view_->dosName(i);
-        if (!fieldsMatch(pattern_, fieldsOf(name))) continue;
+        if (!nameMatches(pattern_, name)) continue;
         std::int64_t size = 0;
         std::uint8_t attributes = 0;
         if (!dosview::describe(view_->hostPath(i), listed, size, attributes)) continue;

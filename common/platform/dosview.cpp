@@ -149,6 +149,27 @@ void resizeAfresh(std::vector<T>& v, std::size_t n) {
     v.resize(n);
 }
 
+// Sorts a range that is mostly in order already, as the host order leaves the groups
+// and the DOS names of most folders: by insertion while the disorder stays small
+// (a cost in the range's length), else by a full sort.
+template <typename T, typename Less>
+void sortMostlySorted(std::vector<T>& v, Less less) {
+    std::size_t budget = 4 * v.size() + 64;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        const T item = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, v[j - 1]); --j) {
+            v[j] = v[j - 1];
+            if (--budget == 0) {
+                v[j - 1] = item;
+                std::sort(v.begin(), v.end(), less);
+                return;
+            }
+        }
+        v[j] = item;
+    }
+}
+
 // Marks, in the group order, a member that leaves its group for an alias of its own.
 constexpr std::uint32_t Leaves = 0x8000'0000u;
 
@@ -196,9 +217,17 @@ void View::assignDosNames() {
         if (x[9] != y[9]) return x[9] < y[9];
         return a < b;
     };
-    // Host byte order is the group order already when the names share one case, as
-    // most folders' names do: then a check costs n comparisons where a sort costs n log n.
-    if (!std::is_sorted(order.begin(), order.end(), inGroupOrder)) std::sort(order.begin(), order.end(), inGroupOrder);
+    // Host byte order is the group order already when the names share one case.
+    sortMostlySorted(order, inGroupOrder);
+
+    // The sort keys tell most groups apart: equal bases of up to 8 bytes have equal
+    // keys; only longer ones are compared whole.
+    const auto sameGroup = [&](std::uint32_t a, std::uint32_t b) {
+        const DosKey& x = dosKeys_[a];
+        const DosKey& y = dosKeys_[b];
+        if (headOf(x.data()) != headOf(y.data()) || x[8] != y[8]) return false;
+        return x[8] == 0 || compareUpper(base(a), base(b)) == 0;
+    };
 
     // Units that take an alias: a group's members that stay (a range of the order,
     // less the members marked as leaving), or one member that left.
@@ -212,7 +241,7 @@ void View::assignDosNames() {
     std::vector<std::string> few;  // the extensions of a small group
     for (std::size_t begin = 0; begin < n;) {
         std::size_t end = begin + 1;
-        while (end < n && compareUpper(base(order[begin]), base(order[end])) == 0) ++end;
+        while (end < n && sameGroup(order[begin], order[end])) ++end;
         const bool small = end - begin <= 8;
         if (!small) extensions.clear();
         few.clear();
@@ -236,10 +265,17 @@ void View::assignDosNames() {
         }
         const std::string_view groupBase = base(first);
         if (dosnames::isValidBase(groupBase)) {
-            const std::string upperBase = dosnames::upper(groupBase);
             for (std::size_t k = begin; k < end; ++k) {
                 if ((order[k] & Leaves) != 0) continue;
-                dosKeys_[order[k]] = keyOf(upperBase, dosnames::extensionOf(ext(order[k])));
+                // A member with the group's base: a name DOS can hold is its DOS name.
+                const std::string_view name = hostName(order[k]);
+                DosKey& key = dosKeys_[order[k]];
+                if (dosnames::isValid83(name)) {
+                    key = DosKey{};
+                    for (std::size_t c = 0; c < name.size(); ++c) key[c] = upperChar(name[c]);
+                } else {
+                    key = keyOf(dosnames::upper(groupBase), dosnames::extensionOf(ext(order[k])));
+                }
             }
         } else {
             units.push_back(Unit{first, order[begin], static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
@@ -358,40 +394,42 @@ bool View::remove(std::string_view name) {
 }
 
 void View::finish() {
-    resizeAfresh(dosKeys_, entries_.size());
     if (!sorted_) {
-        // Sorted through the DOS keys, which are given only afterwards: each holds the
-        // first 8 bytes of its name and its handle, so that most comparisons need not
-        // look into the arena.
+        // Sorted by keys of the first 8 bytes of each name (as two numbers that order
+        // as the bytes do) and its handle, so that most comparisons need not look into
+        // the arena. They take the place the DOS keys take afterwards.
+        struct HostKey {
+            std::uint32_t head[2];
+            std::uint32_t handle;
+        };
+        std::vector<DosKey>().swap(dosKeys_);
+        std::vector<HostKey> keys(entries_.size());
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const std::string_view name = hostName(i);
-            DosKey& key = dosKeys_[i];
-            key = DosKey{};
-            std::memcpy(key.data(), name.data(), std::min<std::size_t>(name.size(), 8));
-            std::memcpy(key.data() + 8, &entries_[i], sizeof(std::uint32_t));
+            char bytes[8] = {};
+            std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
+            const std::uint64_t head = headOf(bytes);
+            keys[i] = {{static_cast<std::uint32_t>(head >> 32), static_cast<std::uint32_t>(head)}, entries_[i]};
         }
-        auto handle = [](const DosKey& key) {
-            std::uint32_t h = 0;
-            std::memcpy(&h, key.data() + 8, sizeof h);
-            return h;
-        };
-        std::sort(dosKeys_.begin(), dosKeys_.end(), [&](const DosKey& x, const DosKey& y) {
-            if (const std::uint64_t p = headOf(x.data()), q = headOf(y.data()); p != q) return p < q;
-            const char* a = arena_->record(handle(x));
-            const char* b = arena_->record(handle(y));
+        std::sort(keys.begin(), keys.end(), [&](const HostKey& x, const HostKey& y) {
+            if (x.head[0] != y.head[0]) return x.head[0] < y.head[0];
+            if (x.head[1] != y.head[1]) return x.head[1] < y.head[1];
+            const char* a = arena_->record(x.handle);
+            const char* b = arena_->record(y.handle);
             return std::string_view(a + 2, static_cast<unsigned char>(a[1])) <
                    std::string_view(b + 2, static_cast<unsigned char>(b[1]));
         });
-        for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i] = handle(dosKeys_[i]);
+        for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i] = keys[i].handle;
         sorted_ = true;
     }
+    resizeAfresh(dosKeys_, entries_.size());
     assignDosNames();
     // The naming leaves the index in group order, which is mostly DOS-name order too.
     const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
         if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
         return a < b;
     };
-    if (!std::is_sorted(byDos_.begin(), byDos_.end(), inDosOrder)) std::sort(byDos_.begin(), byDos_.end(), inDosOrder);
+    sortMostlySorted(byDos_, inDosOrder);
     named_ = true;
 }
 

@@ -70,8 +70,12 @@ Vga& vga() {
 
 void Vga::setMode(int mode) {
     mode_ = mode;
-    frame_.fill(0);
-    text_.fill(GraphicsTextCell{});
+    // Clearing a frame nobody drew into would only touch its pages.
+    if (!blank_) {
+        frame_.fill(0);
+        text_.fill(GraphicsTextCell{});
+        blank_ = true;
+    }
     ++changes_;
 }
 
@@ -84,6 +88,7 @@ void Vga::forgetText(int x, int y, int width, int height) {
 }
 
 void Vga::setPixel(int x, int y, std::uint8_t colour) {
+    blank_ = false;
     if (x < 0 || x >= FrameWidth || y < 0 || y >= FrameHeight) return;
     frame_[static_cast<std::size_t>(FrameWidth * y + x)] = colour;
     forgetText(x, y, 1, 1);
@@ -91,6 +96,7 @@ void Vga::setPixel(int x, int y, std::uint8_t colour) {
 }
 
 void Vga::putRow(int x, int y, const std::uint8_t* colours, int count) {
+    blank_ = false;
     if (y < 0 || y >= FrameHeight) return;
     int first = std::max(x, 0);
     const int end = std::min(x + count, FrameWidth);
@@ -101,6 +107,7 @@ void Vga::putRow(int x, int y, const std::uint8_t* colours, int count) {
 }
 
 void Vga::fillRect(int x, int y, int width, int height, std::uint8_t colour) {
+    blank_ = false;
     const int x0 = std::max(x, 0), x1 = std::min(x + width, FrameWidth);
     const int y0 = std::max(y, 0), y1 = std::min(y + height, FrameHeight);
     if (x0 >= x1 || y0 >= y1) return;
@@ -111,6 +118,7 @@ void Vga::fillRect(int x, int y, int width, int height, std::uint8_t colour) {
 }
 
 void Vga::drawChar(int col, int row, std::uint8_t ch, std::uint8_t colour) {
+    blank_ = false;
     if (col < 1 || col > GraphicsColumns || row < 1 || row > GraphicsRows) return;
     const Glyph8x8& glyph = VgaFont[ch];
     const int x0 = (col - 1) * GlyphSize, y0 = (row - 1) * GlyphSize;
@@ -123,6 +131,7 @@ void Vga::drawChar(int col, int row, std::uint8_t ch, std::uint8_t colour) {
 }
 
 void Vga::scrollUp() {
+    blank_ = false;
     constexpr int RowBytes = FrameWidth * GlyphSize;
     std::copy(frame_.begin() + RowBytes, frame_.end(), frame_.begin());
     std::fill(frame_.end() - RowBytes, frame_.end(), std::uint8_t{0});

@@ -80,6 +80,7 @@ private:
     GraphicsText text_{};
     int mode_ = TextMode;
     std::uint64_t changes_ = 0;
+    bool blank_ = true;  // the frame and its text as a mode set leaves them
 };
 
 // The one VGA adapter of the program.

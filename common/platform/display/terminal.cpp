@@ -125,6 +125,11 @@ private:
         lineStream_.glyph(ch, attr);
         ++lineColumn_;
     }
+    void glyphs(std::string_view run, std::uint8_t attr) override {
+        if (fullScreen_) return;
+        lineStream_.glyphs(run, attr);
+        lineColumn_ += static_cast<int>(run.size());
+    }
     void bell() override { out_ += '\a'; }
     // Line mode: what came before a cursor move or a clear is sent when a retrace has
     // passed since the last write, so a name the program wrote shows whole while it
