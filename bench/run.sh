@@ -13,8 +13,8 @@
 #     cells, each in an 80 x 25 tmux pane with TERM=tmux-256color, recorded by script(1);
 #     quorlan once with 16/256 colours and once with COLORTERM=truecolor.
 #
-#   bash bench/run.sh                 # RUNS=10 timed runs per command
-#   RUNS=5 BUILD_DIR=/tmp/b bash bench/run.sh
+#   bash bench/run.sh                 # ROUNDS=5 rounds of RUNS=10 timed runs per command
+#   RUNS=5 ROUNDS=3 BUILD_DIR=/tmp/b bash bench/run.sh
 #
 # Progress goes to standard error. The maps (about 2 GB for 50,000) are generated in a
 # temporary folder (TMPDIR) and removed at the end.
@@ -79,16 +79,38 @@ syscalls() {  # total system calls of the command "$@", children included
     strace -f -c -o "$out" "$@" </dev/null >/dev/null 2>&1 || true
     awk '$NF == "total" { print $4 }' "$out"
 }
-max_rss_kb() {  # peak resident set of the command "$@", in KiB
-    local out="$work/time.out"
-    /usr/bin/time -v -o "$out" "$@" </dev/null >/dev/null 2>&1 || true
-    awk -F': ' '/Maximum resident set size/ { print $2 }' "$out"
+max_rss_kb() {  # peak resident set of the command "$@", in KiB: the median of 5 runs
+    # (where the heap and the stack land moves a run's figure by a few hundred KiB)
+    local out="$work/time.out" run
+    local -a peaks=()
+    for run in 1 2 3 4 5; do
+        /usr/bin/time -v -o "$out" "$@" </dev/null >/dev/null 2>&1 || true
+        peaks+=("$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$out")")
+    done
+    printf '%s\n' "${peaks[@]}" | sort -n | sed -n 3p
 }
-timed() {  # hyperfine over two commands; sets mean_ms_a/b and cpu_ms_a/b (user + sys)
-    local csv="$work/times.csv"
-    hyperfine -N --warmup 2 --runs "$1" --export-csv "$csv" --command-name a "$2" --command-name b "$3" >/dev/null 2>&1
-    read -r mean_ms_a cpu_ms_a < <(awk -F, '$1 == "a" { printf "%.2f %.2f\n", $2 * 1000, ($5 + $6) * 1000 }' "$csv")
-    read -r mean_ms_b cpu_ms_b < <(awk -F, '$1 == "b" { printf "%.2f %.2f\n", $2 * 1000, ($5 + $6) * 1000 }' "$csv")
+timed() {  # sets mean_ms_a/b and cpu_ms_a/b (user + sys) of two commands
+    # ROUNDS rounds of hyperfine, each with both commands (their order swapped every
+    # round), and the median of the rounds' means: a machine whose speed drifts or
+    # that is busy for a moment moves both sides alike or one round only.
+    local csv="$work/times.csv" rounds=${ROUNDS:-5} round
+    local -a wall_a=() wall_b=() cpu_a=() cpu_b=()
+    for ((round = 0; round < rounds; round++)); do
+        if ((round % 2 == 0)); then
+            hyperfine -N --warmup 2 --runs "$1" --export-csv "$csv" --command-name a "$2" --command-name b "$3" >/dev/null 2>&1
+        else
+            hyperfine -N --warmup 2 --runs "$1" --export-csv "$csv" --command-name b "$3" --command-name a "$2" >/dev/null 2>&1
+        fi
+        wall_a+=("$(awk -F, '$1 == "a" { printf "%.2f", $2 * 1000 }' "$csv")")
+        wall_b+=("$(awk -F, '$1 == "b" { printf "%.2f", $2 * 1000 }' "$csv")")
+        cpu_a+=("$(awk -F, '$1 == "a" { printf "%.2f", ($5 + $6) * 1000 }' "$csv")")
+        cpu_b+=("$(awk -F, '$1 == "b" { printf "%.2f", ($5 + $6) * 1000 }' "$csv")")
+    done
+    median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+    mean_ms_a=$(median "${wall_a[@]}")
+    mean_ms_b=$(median "${wall_b[@]}")
+    cpu_ms_a=$(median "${cpu_a[@]}")
+    cpu_ms_b=$(median "${cpu_b[@]}")
 }
 
 rows=()
@@ -120,7 +142,7 @@ row "the same: time, ms" "$mean_ms_a" "$mean_ms_b" "ratio 1.2"
 per_map=()
 for n in 1000 50000; do
     cd "$work/maps-$n"
-    timed 3 "$brindex /f" "$minimal_lister MINIMAL.TXT"
+    ROUNDS=3 timed 3 "$brindex /f" "$minimal_lister MINIMAL.TXT"
     per_map+=("$(awk -v ms="$mean_ms_a" -v n="$n" 'BEGIN { printf "%.2f", ms * 1000 / n }')")
 done
 row "brindex /f: time per map (us), 50,000 maps against 1,000 (linear)" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"

@@ -26,11 +26,15 @@ namespace {
 
 // Companion files share the map's base name: "MAP1." + "TXT".
 void noteCompanions(MapEntry& entry, std::string_view fileName) {
-    const std::string base(fileName.substr(0, fileName.size() >= 3 ? fileName.size() - 3 : 0));
-    entry.hasImage = 0;
-    entry.hasDescription = 0;
-    if (fileExists(base + "JPG") || fileExists(base + "GIF") || fileExists(base + "PCX")) entry.hasImage = 1;
-    if (fileExists(base + "TXT")) entry.hasDescription = 1;
+    const std::size_t baseLength = fileName.size() >= 3 ? fileName.size() - 3 : 0;
+    std::string name(fileName.substr(0, baseLength));
+    auto exists = [&](std::string_view extension) {
+        name.resize(baseLength);
+        name += extension;
+        return fileExists(name);
+    };
+    entry.hasImage = exists("JPG") || exists("GIF") || exists("PCX") ? 1 : 0;
+    entry.hasDescription = exists("TXT") ? 1 : 0;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/dosnames.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -87,16 +88,19 @@ std::string base36(std::uint64_t value, std::size_t digits) {
 
 }  // namespace
 
-bool isNameChar(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    switch (c) {
-        case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
-        case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
-            return true;
-        default:
-            return false;
-    }
-}
+namespace {
+
+constexpr std::array<bool, 256> NameChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c + 32)] = true;
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+    for (const char c : std::string_view("!#$%&'()-@^_`{}~")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+}  // namespace
+
+bool isNameChar(unsigned char c) { return NameChars[c]; }
 
 std::string upper(std::string_view text) {
     std::string out(text);

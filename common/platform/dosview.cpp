@@ -394,35 +394,39 @@ bool View::remove(std::string_view name) {
 }
 
 void View::finish() {
+    resizeAfresh(dosKeys_, entries_.size());
     if (!sorted_) {
-        // Sorted by keys of the first 8 bytes of each name (as two numbers that order
-        // as the bytes do) and its handle, so that most comparisons need not look into
-        // the arena. They take the place the DOS keys take afterwards.
-        struct HostKey {
-            std::uint32_t head[2];
-            std::uint32_t handle;
+        // Sorted through the DOS keys, which are given only afterwards: each holds the
+        // first 8 bytes of its name as a number that orders as they do, and its
+        // handle, so that most comparisons need not look into the arena.
+        auto head = [](const DosKey& key) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, key.data(), sizeof v);
+            return v;
         };
-        std::vector<DosKey>().swap(dosKeys_);
-        std::vector<HostKey> keys(entries_.size());
+        auto handle = [](const DosKey& key) {
+            std::uint32_t h = 0;
+            std::memcpy(&h, key.data() + 8, sizeof h);
+            return h;
+        };
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const std::string_view name = hostName(i);
             char bytes[8] = {};
             std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
-            const std::uint64_t head = headOf(bytes);
-            keys[i] = {{static_cast<std::uint32_t>(head >> 32), static_cast<std::uint32_t>(head)}, entries_[i]};
+            const std::uint64_t ordered = headOf(bytes);
+            std::memcpy(dosKeys_[i].data(), &ordered, sizeof ordered);
+            std::memcpy(dosKeys_[i].data() + 8, &entries_[i], sizeof(std::uint32_t));
         }
-        std::sort(keys.begin(), keys.end(), [&](const HostKey& x, const HostKey& y) {
-            if (x.head[0] != y.head[0]) return x.head[0] < y.head[0];
-            if (x.head[1] != y.head[1]) return x.head[1] < y.head[1];
-            const char* a = arena_->record(x.handle);
-            const char* b = arena_->record(y.handle);
+        std::sort(dosKeys_.begin(), dosKeys_.end(), [&](const DosKey& x, const DosKey& y) {
+            if (const std::uint64_t p = head(x), q = head(y); p != q) return p < q;
+            const char* a = arena_->record(handle(x));
+            const char* b = arena_->record(handle(y));
             return std::string_view(a + 2, static_cast<unsigned char>(a[1])) <
                    std::string_view(b + 2, static_cast<unsigned char>(b[1]));
         });
-        for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i] = keys[i].handle;
+        for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i] = handle(dosKeys_[i]);
         sorted_ = true;
     }
-    resizeAfresh(dosKeys_, entries_.size());
     assignDosNames();
     // The naming leaves the index in group order, which is mostly DOS-name order too.
     const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
