@@ -59,6 +59,8 @@ int skipDirectories(platform::DirSearch& search, platform::SearchRec& rec, int c
 }  // namespace
 
 int findFirstMap(platform::DirSearch& search, platform::SearchRec& rec) {
+    // Every map found is read at once.
+    search.openHitsForReading();
     return skipDirectories(search, rec, search.findFirst("*.PUD", platform::attr::AnyFile, rec));
 }
 

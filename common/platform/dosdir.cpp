@@ -1,6 +1,8 @@
 #include "platform/dosdir.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +11,7 @@
 #include "platform/cp437.hpp"
 #include "platform/dosnames.hpp"
 #include "platform/dosview.hpp"
+#include "platform/hostio.hpp"
 
 namespace platform {
 
@@ -98,7 +101,28 @@ bool isHostPath(std::string_view name) { return name.find('/') != std::string_vi
 }  // namespace
 
 DirSearch::DirSearch() = default;
-DirSearch::~DirSearch() = default;
+DirSearch::~DirSearch() {
+    if (openHits_) hostio::dropHeldFile();
+}
+
+bool DirSearch::describeHit(std::size_t i, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
+    const char* path = view_->hostPath(i);
+    if (openHits_ && (listed & attr::Directory) == 0) {
+        // Opened as any listed file is: never waiting, whatever stands there now.
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            struct stat st{};
+            const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            if (regular && dosview::describeStatus(st, listed, size, attributes)) {
+                hostio::holdOpenedFile(path, fd);
+                return true;
+            }
+            ::close(fd);
+        }
+        // Unreadable, gone, or no longer a regular file: asked about by name.
+    }
+    return dosview::describe(path, listed, size, attributes);
+}
 
 int DirSearch::findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec) {
     view_ = dosview::current();
@@ -114,6 +138,8 @@ int DirSearch::findNext(SearchRec& rec) {
     const std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
     // Size and attributes as they are when the entry is delivered; an entry that is no
     // longer a file or directory by then is passed over.
+    // A hit not opened since it was delivered is not held any longer.
+    if (openHits_) hostio::dropHeldFile();
     while (view_ && next_ < view_->size()) {
         const std::size_t i = next_++;
         const std::uint8_t listed = view_->attr(i);
@@ -122,7 +148,7 @@ int DirSearch::findNext(SearchRec& rec) {
         if (!nameMatches(pattern_, name)) continue;
         std::int64_t size = 0;
         std::uint8_t attributes = 0;
-        if (!dosview::describe(view_->hostPath(i), listed, size, attributes)) continue;
+        if (!describeHit(i, listed, size, attributes)) continue;
         rec.name.assign(name);
         rec.size = static_cast<std::int32_t>(std::min<std::int64_t>(size, std::numeric_limits<std::int32_t>::max()));
         rec.attr = attributes;

@@ -43,12 +43,20 @@ public:
 
     int findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec);
     int findNext(SearchRec& rec);
+    // For a search whose file hits are each opened for reading as soon as they are
+    // delivered (the map search): a hit's size and attributes come from the file
+    // opened then, and the open that follows takes that descriptor over, so that each
+    // name is looked up once. Set before findFirst.
+    void openHitsForReading() { openHits_ = true; }
 
 private:
+    bool describeHit(std::size_t i, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
+
     std::shared_ptr<const dosview::View> view_;  // the names searched, until the last hit
     std::array<char, 11> pattern_{};               // base and extension fields of the pattern
     std::uint8_t mask_ = 0;
     std::size_t next_ = 0;
+    bool openHits_ = false;
 };
 
 // Whether a DOS name matches a DOS wildcard pattern (* and ?), case-insensitively, as

@@ -600,7 +600,10 @@ void noteRenamed(std::string_view from, std::string_view to) {
 
 bool describe(const char* hostPath, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
     struct stat st{};
-    if (::stat(hostPath, &st) != 0) return false;
+    return ::stat(hostPath, &st) == 0 && describeStatus(st, listed, size, attributes);
+}
+
+bool describeStatus(const struct stat& st, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
     if (S_ISDIR(st.st_mode)) {
         attributes = attr::Directory;
         size = 0;

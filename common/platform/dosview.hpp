@@ -9,6 +9,8 @@
 // DOS name a packed 12-byte key, and one index of the entries sorted by DOS name.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -96,6 +98,8 @@ void noteRenamed(std::string_view from, std::string_view to);
 // An entry's size and attributes as they are now (read-only included, hidden as
 // listed); false when it is no longer a file or directory.
 bool describe(const char* hostPath, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
+// The same from the status of the entry (a stat of it or of a descriptor opened on it).
+bool describeStatus(const struct stat& st, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
 
 // 0 when the current directory can be listed, else the DOS code of why not (3 or 5).
 int currentDirectoryFailure();

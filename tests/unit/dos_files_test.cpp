@@ -201,6 +201,62 @@ TEST_F(DosFilesTest, AMapReplacedByAPipeOrADirectoryIsNeverWaitedOn) {
     }
 }
 
+// The map search opens each hit to take its size, and the open of that map that
+// follows takes the descriptor over. It must find what a plain search finds, skip a
+// hit turned into a pipe without waiting, and hand a descriptor to that one open
+// only: any other open in between means the map is opened anew.
+TEST_F(DosFilesTest, AMapSearchHandsEachHitToTheOpenThatFollows) {
+    file("map1.pud", std::string(200, 'a'));
+    file("map2.pud", std::string(300, 'b'));
+    file("map3.pud", std::string(400, 'c'));
+    file("notes.txt", "notes\r\n");
+    ::chmod((folder / "map3.pud").c_str(), 0444);
+    auto hits = [](bool openHits) {
+        std::vector<std::string> found;
+        platform::DirSearch search;
+        if (openHits) search.openHitsForReading();
+        platform::SearchRec rec;
+        for (int code = search.findFirst("*.PUD", platform::attr::AnyFile, rec); code == 0; code = search.findNext(rec))
+            found.push_back(rec.name + " " + std::to_string(rec.size) + " " + std::to_string(rec.attr));
+        return found;
+    };
+    EXPECT_EQ(hits(true), hits(false));
+    EXPECT_EQ(hits(true).size(), 3u);
+
+    auto firstByte = [](const char* name) {
+        platform::ByteFile map;
+        char got = 0;
+        map.open(name);
+        map.read(&got, 1);
+        map.close();
+        return got;
+    };
+    auto replace = [&](const char* name, char fill) {
+        writeFile(folder / "new.tmp", std::string(100, fill));
+        std::filesystem::rename(folder / "new.tmp", folder / name);
+    };
+    platform::DirSearch search;
+    search.openHitsForReading();
+    platform::SearchRec rec;
+    ASSERT_EQ(search.findFirst("*.PUD", platform::attr::AnyFile, rec), 0);
+    ASSERT_EQ(rec.name, "MAP1.PUD");
+    replace("map1.pud", 'x');
+    EXPECT_EQ(firstByte("MAP1.PUD"), 'a') << "the next open reads the map as the search found it";
+
+    ASSERT_EQ(search.findNext(rec), 0);
+    ASSERT_EQ(rec.name, "MAP2.PUD");
+    replace("map2.pud", 'y');
+    EXPECT_EQ(firstByte("NOTES.TXT"), 'n');
+    EXPECT_EQ(firstByte("MAP2.PUD"), 'y') << "after another open the map is opened anew";
+
+    // A pipe with a writer that never writes, put where the next hit was.
+    std::filesystem::remove(folder / "map3.pud");
+    ASSERT_EQ(::mkfifo((folder / "map3.pud").c_str(), 0644), 0);
+    const int writer = ::open((folder / "map3.pud").c_str(), O_RDWR | O_NONBLOCK);
+    EXPECT_EQ(search.findNext(rec), 18) << "the pipe is no map";
+    ::close(writer);
+}
+
 TEST_F(DosFilesTest, ByteFileOperationsOnAClosedFileGiveFileNotOpen) {
     platform::ByteFile map;
     char byte = 0;
