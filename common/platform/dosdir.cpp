@@ -11,7 +11,6 @@
 #include "platform/cp437.hpp"
 #include "platform/dosnames.hpp"
 #include "platform/dosview.hpp"
-#include "platform/hostio.hpp"
 
 namespace platform {
 
@@ -100,9 +99,34 @@ bool isHostPath(std::string_view name) { return name.find('/') != std::string_vi
 
 }  // namespace
 
+namespace {
+
+// The hit a search opened and delivered last, until an open takes it.
+struct HeldHit {
+    int fd = -1;
+    std::string dosName;
+};
+HeldHit held;
+
+void dropHeldHit() {
+    if (held.fd >= 0) ::close(held.fd);
+    held.fd = -1;
+}
+
+}  // namespace
+
+int takeSearchHit(std::string_view dosName) {
+    if (held.fd < 0) return -1;
+    const int fd = held.fd;
+    held.fd = -1;
+    if (held.dosName == dosName) return fd;
+    ::close(fd);
+    return -1;
+}
+
 DirSearch::DirSearch() = default;
 DirSearch::~DirSearch() {
-    if (openHits_) hostio::dropHeldFile();
+    if (openHits_) dropHeldHit();
 }
 
 bool DirSearch::describeHit(std::size_t i, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
@@ -114,7 +138,9 @@ bool DirSearch::describeHit(std::size_t i, std::uint8_t listed, std::int64_t& si
             struct stat st{};
             const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
             if (regular && dosview::describeStatus(st, listed, size, attributes)) {
-                hostio::holdOpenedFile(path, fd);
+                dropHeldHit();
+                held.fd = fd;
+                held.dosName = view_->dosName(i);
                 return true;
             }
             ::close(fd);
@@ -139,7 +165,7 @@ int DirSearch::findNext(SearchRec& rec) {
     // Size and attributes as they are when the entry is delivered; an entry that is no
     // longer a file or directory by then is passed over.
     // A hit not opened since it was delivered is not held any longer.
-    if (openHits_) hostio::dropHeldFile();
+    if (openHits_) dropHeldHit();
     while (view_ && next_ < view_->size()) {
         const std::size_t i = next_++;
         const std::uint8_t listed = view_->attr(i);
@@ -196,6 +222,8 @@ std::optional<std::size_t> entryOf(const dosview::View& view, std::string_view d
 }  // namespace
 
 std::optional<HostEntry> findEntry(std::string_view dosName) {
+    // Whatever is opened now, a search's held hit is not taken by the next open.
+    dropHeldHit();
     if (isHostPath(dosName)) return HostEntry{dosToHost(dosName), HostEntry::Kind::Unknown};
     const auto view = dosview::current();
     const auto found = entryOf(*view, dosName);
@@ -243,10 +271,22 @@ std::string hostNameForNew(std::string_view dosName) {
     return name;
 }
 
-void invalidateDirectoryView() { dosview::invalidate(); }
+void invalidateDirectoryView() {
+    dropHeldHit();
+    dosview::invalidate();
+}
 
-void noteFileCreated(std::string_view hostName) { dosview::noteCreated(hostName); }
-void noteFileRemoved(std::string_view hostName) { dosview::noteRemoved(hostName); }
-void noteFileRenamed(std::string_view from, std::string_view to) { dosview::noteRenamed(from, to); }
+void noteFileCreated(std::string_view hostName) {
+    dropHeldHit();
+    dosview::noteCreated(hostName);
+}
+void noteFileRemoved(std::string_view hostName) {
+    dropHeldHit();
+    dosview::noteRemoved(hostName);
+}
+void noteFileRenamed(std::string_view from, std::string_view to) {
+    dropHeldHit();
+    dosview::noteRenamed(from, to);
+}
 
 }  // namespace platform

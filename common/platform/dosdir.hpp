@@ -45,7 +45,7 @@ public:
     int findNext(SearchRec& rec);
     // For a search whose file hits are each opened for reading as soon as they are
     // delivered (the map search): a hit's size and attributes come from the file
-    // opened then, and the open that follows takes that descriptor over, so that each
+    // opened then, held for the open that follows (see takeSearchHit), so that each
     // name is looked up once. Set before findFirst.
     void openHitsForReading() { openHits_ = true; }
 
@@ -58,6 +58,11 @@ private:
     std::size_t next_ = 0;
     bool openHits_ = false;
 };
+
+// The descriptor of the hit a search opened and delivered last, when `dosName` is the
+// name it was delivered under and nothing was opened, resolved or changed in the
+// folder since; else -1. Taken once: the caller owns it.
+int takeSearchHit(std::string_view dosName);
 
 // Whether a DOS name matches a DOS wildcard pattern (* and ?), case-insensitively, as
 // DOS compares them: base and extension apart, '*' standing for the rest of its part,

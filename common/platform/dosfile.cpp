@@ -26,6 +26,13 @@ void ByteFile::open(std::string_view name) {
         ::close(fd_);
         fd_ = -1;
     }
+    // The map a search has just found and opened.
+    if (const int fd = takeSearchHit(name); fd >= 0) {
+        fd_ = fd;
+        positioned_ = true;
+        position_ = 0;
+        return ioReport(0);
+    }
     const auto entry = findEntry(name);
     if (!entry) return ioReport(FileNotFound);
     if (entry->kind == HostEntry::Kind::Directory) return ioReport(AccessDenied);

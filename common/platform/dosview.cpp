@@ -477,8 +477,13 @@ std::optional<std::size_t> View::findDosBase(std::string_view base) const {
 }
 
 std::optional<std::size_t> View::findUpperBase(std::string_view upperBase) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (compareUpper(dosnames::hostBase(hostName(i)), upperBase) == 0) return i;
+    if (upperBase.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        // A base starts its name: most names are told apart by their first byte.
+        const std::string_view name = hostName(i);
+        if (upperChar(name.front()) != upperBase.front()) continue;
+        if (compareUpper(dosnames::hostBase(name), upperBase) == 0) return i;
+    }
     return std::nullopt;
 }
 

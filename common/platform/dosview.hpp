@@ -22,8 +22,9 @@
 namespace platform::dosview {
 
 // A DOS name packed into 12 bytes ("BASE.EXT", padded with NULs), so that keys compare
-// as the names do.
-using DosKey = std::array<char, 12>;
+// as the names do. A type of its own, so that a sort swaps keys whole (an array's own
+// swap goes byte by byte).
+struct DosKey : std::array<char, 12> {};
 
 inline std::string_view keyText(const DosKey& key) {
     std::size_t length = 0;

@@ -59,31 +59,7 @@ int openExisting(const std::string& hostName) {
     return fd;
 }
 
-namespace {
-
-int heldFd = -1;
-std::string heldName;
-
-}  // namespace
-
-void holdOpenedFile(const char* hostName, int fd) {
-    dropHeldFile();
-    heldFd = fd;
-    heldName = hostName;
-}
-
-void dropHeldFile() {
-    if (heldFd >= 0) ::close(heldFd);
-    heldFd = -1;
-}
-
 int openListedFile(const std::string& hostName) {
-    if (heldFd >= 0) {
-        const int held = heldFd;
-        heldFd = -1;
-        if (heldName == hostName) return held;
-        ::close(held);
-    }
     // Non-blocking costs nothing on a regular file, whose reads never wait.
     const int fd = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -(errno == ELOOP ? AccessDenied : dosErrorFromErrno(errno));

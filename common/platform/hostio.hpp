@@ -15,14 +15,6 @@ int openExisting(const std::string& hostName);
 // fails them with 5.
 int openListedFile(const std::string& hostName);
 
-// A regular file a directory search opened to take its size, held for the open that
-// follows its delivery (reading the map just found), so that its name is looked up
-// once. Only the very next openListedFile can take it, and only for that name; any
-// other open, or the search going on, closes it: nothing is ever read through a
-// descriptor older than the program's last look at the file.
-void holdOpenedFile(const char* hostName, int fd);
-void dropHeldFile();
-
 // A file written under a temporary name beside the one it replaces, so that the name
 // only ever holds the earlier file or the whole new one.
 struct Replacement {
