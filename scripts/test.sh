@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test: in-process, program-level (headless), terminal (tmux), install, print
-# queue. Then builds the programs once more with GCC in Release and with clang through
-# the default generator (no tests; the fuzz targets), so that no build type or
-# compiler breaks unseen.
+# queue. Then builds once more with GCC in Release (the tests too, not run) and the
+# programs with clang through the default generator (and the fuzz targets), so that no
+# build type or compiler breaks unseen.
 # Warnings are errors in all of these builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +29,10 @@ build_check() {
 }
 matrix="$root/build-matrix"
 mkdir -p "$matrix"
-build_check "GCC, Release" "$matrix/gcc-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
+# The Release build compiles the tests too (not run): GCC warns at -O3 of things it
+# does not see at -O2.
+build_check "GCC, Release, tests built" "$matrix/gcc-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER=g++ -DQUORLAN_TESTS=ON
 # The clang build also compiles the fuzz targets (they are run by fuzz/run.sh).
 build_check "clang, Debug, default generator, fuzz targets" "$matrix/clang-debug" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER=clang++ -DQUORLAN_FUZZ=ON

@@ -39,15 +39,25 @@ TextMemory listScreen(int highlighted) {
     };
     text(1, 1, std::string(80, ' '), 0x4F);
     text(3, 1, "Up/Down/PgUp/PgDn=Select", 0x4E);
-    text(1, 2, "\xDA" + std::string(78, '\xC4') + "\xBF", 0x1F);
+    // A horizontal edge of the frame, its corners at both ends.
+    auto edge = [](char left, char right) {
+        std::string line(80, '\xC4');
+        line.front() = left;
+        line.back() = right;
+        return line;
+    };
+    text(1, 2, edge('\xDA', '\xBF'), 0x1F);
     for (int row = 3; row <= 23; ++row) {
         text(1, row, "\xB3", 0x1F);
         text(80, row, "\xB3", 0x1F);
         text(79, row, "\xB1", 0x1F);
         const std::uint8_t attr = row == highlighted ? 0x4F : 0x1F;
-        text(2, row, "MAP" + std::to_string(row) + ".PUD     A generated map      Forest    64x64", attr);
+        std::string line = "MAP";
+        line += std::to_string(row);
+        line += ".PUD     A generated map      Forest    64x64";
+        text(2, row, line, attr);
     }
-    text(1, 24, "\xC0" + std::string(78, '\xC4') + "\xD9", 0x1F);
+    text(1, 24, edge('\xC0', '\xD9'), 0x1F);
     text(1, 25, std::string(80, ' '), 0x4F);
     text(2, 25, "   1/  21", 0x0F);
     return m;
