@@ -1,3 +1,5 @@
+#include <string>
+
 #include "catalogue.hpp"
 #include "platform/console.hpp"
 #include "platform/cp437.hpp"
@@ -13,12 +15,14 @@ void readConfiguration() {
     platform::TextFile config;
     config.assign(ConfigFileName);
     config.reset();
-    config.readLine(EditorPath);
-    config.close();
     // The file is the user's as much as the program's: written by hand it is UTF-8 like
     // any host text, and so is what the program writes; bytes that are not UTF-8 come
-    // from a DOS editor and are code page 437 already.
-    EditorPath.assign(platform::storedTextToDos(EditorPath.view()));
+    // from a DOS editor and are code page 437 already. Read whole before it is made
+    // DOS text: in UTF-8 the path's 255 characters may take three bytes each.
+    std::string line;
+    config.readLine(line, 3 * EditorPath.capacity);
+    config.close();
+    EditorPath.assign(platform::storedTextToDos(line));
 }
 
 void askForEditor() {

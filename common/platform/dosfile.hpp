@@ -75,6 +75,9 @@ public:
         std::string text = readLineText(capacity < N ? capacity : N);
         line.assign(text);
     }
+    // The same into a host string of any capacity (text stored in UTF-8, whose
+    // characters may take three bytes each).
+    void readLine(std::string& line, std::size_t capacity) { line = readLineText(capacity); }
     bool eof();
 
     void write(std::string_view text);
