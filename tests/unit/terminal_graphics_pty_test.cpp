@@ -169,10 +169,11 @@ TEST_F(TerminalGraphicsTest, ForcedOrUnderTmuxNothingIsAsked) {
         const char* forced;
         const char* tmux;
         const char* picture;  // what the picture begins with
+        bool registers;       // 256 sixel colour registers asked for (xterm as a VT340 has 16)
     } cases[] = {
-        {"sixel", nullptr, "\x1bP0;1;0q"},
-        {"kitty", "/tmp/tmux-0/default,1,0", "\x1b_Ga=T"},
-        {nullptr, "/tmp/tmux-0/default,1,0", "MAP1.PUD"},
+        {"sixel", nullptr, "\x1bP0;1;0q", true},
+        {"kitty", "/tmp/tmux-0/default,1,0", "\x1b_Ga=T", false},
+        {nullptr, "/tmp/tmux-0/default,1,0", "MAP1.PUD", false},
     };
     for (const Case& c : cases) {
         ScopedEnv forced("QUORLAN_GRAPHICS", c.forced);
@@ -183,6 +184,9 @@ TEST_F(TerminalGraphicsTest, ForcedOrUnderTmuxNothingIsAsked) {
         EXPECT_NE(shown.find(c.picture), std::string::npos) << (c.forced ? c.forced : "tmux");
         EXPECT_EQ(shown.find(Query), std::string::npos) << (c.forced ? c.forced : "tmux");
         EXPECT_EQ(shown.find("\x1b[c"), std::string::npos) << (c.forced ? c.forced : "tmux");
+        const std::size_t registers = shown.find("\x1b[?1;3;256S");
+        EXPECT_EQ(registers != std::string::npos && registers < shown.find(c.picture), c.registers)
+            << (c.forced ? c.forced : "tmux");
         display_->finish(platform::ProgramEnd{});
         display_.reset();
         readUntil("\x1b[?1049l");

@@ -294,8 +294,12 @@ TerminalGeometry TerminalDisplay::geometry() const {
 
 // Asks the terminal (once, and only where asking is safe) how it can draw mode 13h.
 GraphicsProtocol TerminalDisplay::chooseGraphics() {
-    if (const auto known = graphicsProtocolWithoutQuery(std::getenv("QUORLAN_GRAPHICS"), std::getenv("TMUX")))
+    if (const auto known = graphicsProtocolWithoutQuery(std::getenv("QUORLAN_GRAPHICS"), std::getenv("TMUX"))) {
+        // Told to draw sixel, the program cannot know how many colour registers the
+        // terminal starts with, so it asks for 256 all the same.
+        if (*known == GraphicsProtocol::Sixel) writeOut(SixelRegistersFor256);
         return *known;
+    }
     GraphicsProbe probe;
     flush();
     writeOut(std::string(GraphicsProbe::Query));
