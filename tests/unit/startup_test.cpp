@@ -107,14 +107,21 @@ TEST_F(StartupTest, EditorPathCrossesToTheHostInUtf8BothWays) {
     EXPECT_EQ(readFile(folder / "QUORLAN.CFG"), "/home/jos\xc3\xa9/bin/vi\r\n");
     EXPECT_EQ(platform::hostNameOf(EditorPath.view()), "/home/jos\xc3\xa9/bin/vi");
 
-    std::string accents;  // 200 characters, 400 bytes in UTF-8
-    for (int i = 0; i < 200; ++i) accents += "\xc3\xa9";
+    // 200 characters, 400 bytes in UTF-8 (built by appending: GCC 12 at -O3 misreads
+    // "/" + std::string).
+    std::string accents = "/", accentsInDos = "/";
+    for (int i = 0; i < 200; ++i) {
+        accents += "\xc3\xa9";
+        accentsInDos += '\x82';
+    }
+    std::string accentsLine = accents;
+    accentsLine += "\r\n";
     const struct {
         std::string bytes;
         std::string editor;
     } stored[] = {
         {"/home/jos\xc3\xa9/bin/vi\r\n", "/home/jos\x82/bin/vi"},  // what the program writes, or a user by hand
-        {"/" + accents + "\r\n", "/" + std::string(200, '\x82')},   // more bytes than a DOS line holds
+        {accentsLine, accentsInDos},                                   // more bytes than a DOS line holds
         {"C:\\JOS\x82\\VI.EXE\r\n", "C:\\JOS\x82\\VI.EXE"},          // written in code page 437 by a DOS editor
         {"/opt/\xe4\xb8\xad/vi\r\n", "/opt/?/vi"},                   // no code page 437 form
     };
