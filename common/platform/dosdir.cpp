@@ -25,23 +25,22 @@ char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 Fields fieldsOf(std::string_view text) {
     Fields fields;
     fields.fill(' ');
-    // The base up to the first dot, the extension up to the next one.
-    std::size_t at = 0;
-    auto fill = [&](std::size_t from, std::size_t length) {
-        for (std::size_t i = 0; at < text.size() && text[at] != '.'; ++at, ++i) {
-            if (i >= length) continue;
-            if (text[at] == '*') {
-                for (std::size_t k = i; k < length; ++k) fields[from + k] = '?';
-                i = length;
-                continue;
+    const std::size_t dot = text.find('.');
+    auto fill = [&fields](std::string_view part, std::size_t from, std::size_t length) {
+        for (std::size_t i = 0; i < part.size() && i < length; ++i) {
+            if (part[i] == '*') {
+                std::fill(fields.begin() + static_cast<std::ptrdiff_t>(from + i),
+                          fields.begin() + static_cast<std::ptrdiff_t>(from + length), '?');
+                return;
             }
-            fields[from + i] = upperChar(text[at]);
+            fields[from + i] = upperChar(part[i]);
         }
     };
-    fill(0, 8);
-    if (at < text.size()) {
-        ++at;
-        fill(8, 3);
+    fill(text.substr(0, dot), 0, 8);
+    if (dot != std::string_view::npos) {
+        std::string_view ext = text.substr(dot + 1);
+        ext = ext.substr(0, ext.find('.'));
+        fill(ext, 8, 3);
     }
     return fields;
 }
@@ -96,10 +95,6 @@ std::string inCaseOf(std::string_view text, std::string_view model) {
 bool hasLetter(std::string_view text) { return std::any_of(text.begin(), text.end(), isLetter); }
 
 bool isHostPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
-
-}  // namespace
-
-namespace {
 
 // The hit a search opened and delivered last, until an open takes it.
 struct HeldHit {
@@ -162,10 +157,10 @@ int DirSearch::findNext(SearchRec& rec) {
     // Read-only and archive entries are always admitted; hidden, system and directory
     // entries only when the mask holds their bit.
     const std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
-    // Size and attributes as they are when the entry is delivered; an entry that is no
-    // longer a file or directory by then is passed over.
     // A hit not opened since it was delivered is not held any longer.
     if (openHits_) dropHeldHit();
+    // Size and attributes as they are when the entry is delivered; an entry that is no
+    // longer a file or directory by then is passed over.
     while (view_ && next_ < view_->size()) {
         const std::size_t i = next_++;
         const std::uint8_t listed = view_->attr(i);

@@ -18,10 +18,6 @@ void relative(std::string& out, int count, char direction) {
 // description appears as its code page 437 glyph and never acts on the terminal.
 void LineWriter::glyph(std::uint8_t ch, std::uint8_t) { out_ += cp437ToUtf8(ch); }
 
-void LineWriter::glyphs(std::string_view run, std::uint8_t) {
-    for (const char c : run) out_ += cp437ToUtf8(static_cast<std::uint8_t>(c));
-}
-
 void LineWriter::bell() { out_ += '\a'; }
 
 void LineWriter::moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) {

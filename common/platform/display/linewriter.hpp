@@ -16,7 +16,6 @@ public:
     explicit LineWriter(std::string& out) : out_(out) {}
 
     void glyph(std::uint8_t ch, std::uint8_t attr) override;
-    void glyphs(std::string_view run, std::uint8_t attr) override;
     void bell() override;
     void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) override;
     void clearedToEndOfLine() override;

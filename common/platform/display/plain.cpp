@@ -19,9 +19,6 @@ class PlainStream : public ConsoleStream {
 public:
     ~PlainStream() override { flush(); }
     void glyph(std::uint8_t ch, std::uint8_t) override { out_ += cp437ToUtf8(ch); }
-    void glyphs(std::string_view run, std::uint8_t) override {
-        for (const char c : run) out_ += cp437ToUtf8(static_cast<std::uint8_t>(c));
-    }
     void bell() override {}
     void moved(int fromCol, int fromRow, int toCol, int toRow, bool scrolled) override {
         if (toRow != fromRow || scrolled) {
