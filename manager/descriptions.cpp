@@ -131,11 +131,8 @@ void editDescription() {
     con.setVideoMode(platform::TextMode);
     con.writeLine(name.view());
     // The flag may be out of date: a file made meanwhile by other means is the user's
-    // and is never replaced by the template, so the folder is looked at as it is now.
-    if (!entry.hasDescription) {
-        platform::invalidateDirectoryView();
-        if (!fileExists(name.view())) newDescriptionFile(name);
-    }
+    // and is never replaced by the template (the folder is looked at as it is now).
+    if (!entry.hasDescription && !fileExists(name.view())) newDescriptionFile(name);
 
     if (platform::executeProgram(EditorPath.view(), name.view()) != 0) {
         con.writeLine("Could not run editor: Either insufficient memory or could not");

@@ -220,8 +220,12 @@ std::optional<HostEntry> findEntry(std::string_view dosName) {
     // Whatever is opened now, a search's held hit is not taken by the next open.
     dropHeldHit();
     if (isHostPath(dosName)) return HostEntry{dosToHost(dosName), HostEntry::Kind::Unknown};
-    const auto view = dosview::current();
-    const auto found = entryOf(*view, dosName);
+    auto view = dosview::current();
+    auto found = entryOf(*view, dosName);
+    if (!found && dosview::rereadIfChanged()) {
+        view = dosview::current();
+        found = entryOf(*view, dosName);
+    }
     if (!found) return std::nullopt;
     const bool directory = (view->attr(*found) & attr::Directory) != 0;
     return HostEntry{std::string(view->hostName(*found)), directory ? HostEntry::Kind::Directory : HostEntry::Kind::File};
@@ -238,8 +242,12 @@ bool isExistingFile(std::string_view dosName) {
         struct stat st{};
         return ::stat(dosToHost(dosName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
     }
-    const auto view = dosview::current();
-    const auto found = entryOf(*view, dosName);
+    auto view = dosview::current();
+    auto found = entryOf(*view, dosName);
+    if (!found && dosview::rereadIfChanged()) {
+        view = dosview::current();
+        found = entryOf(*view, dosName);
+    }
     return found && (view->attr(*found) & attr::Directory) == 0;
 }
 
@@ -269,6 +277,11 @@ std::string hostNameForNew(std::string_view dosName) {
 void invalidateDirectoryView() {
     dropHeldHit();
     dosview::invalidate();
+}
+
+void forgetDirectoryView() {
+    dropHeldHit();
+    dosview::forget();
 }
 
 void noteFileCreated(std::string_view hostName) {

@@ -107,10 +107,13 @@ bool isExistingFile(std::string_view dosName);
 // of its own reaches the host in UTF-8 (code page 437 'é', 82h, as "é").
 std::string hostNameForNew(std::string_view dosName);
 
-// Forgets the view of the directory, so that the next need reads it again: after a
-// child program ran, or where the user asks for the folder as it is now (a reload).
-// The view does not notice changes made by other means until then.
+// The next need reads the directory again: after a child program ran, or where the
+// user asks for the folder as it is now (a reload). Every file still there keeps its
+// DOS name. Without it, changes made by other means are seen at the first need after
+// a key that finds the folder's change time moved, or when a name is missing.
 void invalidateDirectoryView();
+// Forgets the view and the names it gave, as at the start of a run.
+void forgetDirectoryView();
 
 // The file services' own changes of the current directory, applied to the view as
 // they are made (by host name): a regular file created, a name removed, a rename.

@@ -14,6 +14,7 @@
 
 #include "platform/dosattr.hpp"
 #include "platform/dosnames.hpp"
+#include "platform/keyboard.hpp"
 #include "platform/runtime.hpp"
 
 namespace platform::dosview {
@@ -175,13 +176,47 @@ constexpr std::uint32_t Leaves = 0x8000'0000u;
 
 }  // namespace
 
-// Gives every entry its DOS name. A DOS base belongs to one host base only, so a map
-// and its companions always pair with each other and with no other file.
+namespace {
+
+bool isNamed(const DosKey& key) { return key[0] != '\0'; }
+
+std::string_view keyBase(const DosKey& key) { return dosnames::dosBase(keyText(key)); }
+
+// The DOS extensions a group has handed out, to tell which member must leave it: a
+// few in a short list (most groups have one to four members), more in a set.
+class ExtensionsInUse {
+public:
+    void reset(std::size_t members) {
+        small_ = members <= 8;
+        few_.clear();
+        if (!small_) many_.clear();
+    }
+    // False when the extension was handed out already.
+    bool claim(std::string ext) {
+        if (!small_) return many_.insert(std::move(ext)).second;
+        if (std::find(few_.begin(), few_.end(), ext) != few_.end()) return false;
+        few_.push_back(std::move(ext));
+        return true;
+    }
+
+private:
+    bool small_ = true;
+    std::vector<std::string> few_;
+    std::unordered_set<std::string> many_;
+};
+
+}  // namespace
+
+// Gives every entry that has none its DOS name; an entry named already keeps its name
+// (it was named by an earlier view of the folder, or before a change of the
+// program's). A DOS base belongs to one host base only, so a map and its companions
+// always pair with each other and with no other file.
 //  - Host bases that differ only in case form one group. In a group, names whose
 //    extension DOS can hold come first; a file whose DOS name an earlier member of its
 //    group already has ("MAP1.PUD" and "map1.pud") takes an alias of its own.
-//  - Groups whose base DOS can hold keep it (upper-cased), so that an alias never
-//    takes a real name's place.
+//  - A group with named members gives its newcomers the DOS base of the first of them.
+//  - Other groups whose base DOS can hold keep it (upper-cased), so that an alias never
+//    takes a real name's place, unless a named entry holds it as its alias.
 //  - The other groups and the files that left theirs, in byte order of their bases
 //    (the group's first host name gives it), take the first alias base that nobody
 //    has yet.
@@ -189,16 +224,31 @@ constexpr std::uint32_t Leaves = 0x8000'0000u;
 // more memory than the names themselves.
 void View::assignDosNames() {
     const std::size_t n = entries_.size();
+    // The names that stay, set apart: the DOS keys hold sort keys for a while.
+    std::vector<std::pair<std::uint32_t, DosKey>> kept;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (isNamed(dosKeys_[i])) kept.emplace_back(i, dosKeys_[i]);
+    const auto keptName = [&kept](std::uint32_t i) -> const DosKey* {
+        if (kept.empty()) return nullptr;
+        const auto it = std::lower_bound(kept.begin(), kept.end(), i,
+                                         [](const auto& pair, std::uint32_t want) { return pair.first < want; });
+        return it != kept.end() && it->first == i ? &it->second : nullptr;
+    };
+    // A base is taken when a named entry holds it, a group keeps it as its own, or an
+    // alias was given already.
+    std::unordered_set<std::uint64_t> given;
+    given.reserve(kept.size());
+    for (const auto& pair : kept) given.insert(packedBase(keyBase(pair.second)));
+
     std::vector<std::uint32_t>& order = byDos_;
     resizeAfresh(order, n);
     std::iota(order.begin(), order.end(), 0u);
     auto base = [this](std::uint32_t i) { return dosnames::hostBase(hostName(i)); };
     auto ext = [this](std::uint32_t i) { return dosnames::hostExtension(hostName(i)); };
     // Sorted by group (upper-cased base), names with an extension DOS can hold first,
-    // then host order. The DOS keys, not given yet, hold each entry's sort key
-    // meanwhile: the first 8 characters of its upper-cased base, whether the base is
-    // longer (so that only then the whole bases are compared) and whether its
-    // extension is aliased.
+    // then host order. The DOS keys hold each entry's sort key meanwhile: the first 8
+    // characters of its upper-cased base, whether the base is longer (so that only
+    // then the whole bases are compared) and whether its extension is aliased.
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::string_view b = base(i);
         DosKey& key = dosKeys_[i];
@@ -237,34 +287,51 @@ void View::assignDosNames() {
         std::uint32_t begin, end;   // the group's range; begin == end: firstMember alone
     };
     std::vector<Unit> units;
-    std::unordered_set<std::string> extensions;
-    std::vector<std::string> few;  // the extensions of a small group
+    ExtensionsInUse extensions;
     for (std::size_t begin = 0; begin < n;) {
         std::size_t end = begin + 1;
         while (end < n && sameGroup(order[begin], order[end])) ++end;
-        const bool small = end - begin <= 8;
-        if (!small) extensions.clear();
-        few.clear();
+        extensions.reset(end - begin);
+        const auto leave = [&](std::size_t k) {
+            const std::uint32_t member = order[k];
+            order[k] |= Leaves;
+            units.push_back(Unit{member, member, 0, 0});
+        };
+
+        // A group with named members: they keep their names, the others join the
+        // first one's base where their extension is free there.
+        const DosKey* named = nullptr;
+        for (std::size_t k = begin; k < end && named == nullptr; ++k) named = keptName(order[k]);
+        if (named != nullptr) {
+            const std::string groupBase(keyBase(*named));
+            for (std::size_t k = begin; k < end; ++k)
+                if (const DosKey* key = keptName(order[k]); key != nullptr && keyBase(*key) == groupBase)
+                    extensions.claim(std::string(dosnames::dosExtension(keyText(*key))));
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::uint32_t member = order[k];
+                if (const DosKey* key = keptName(member)) {
+                    dosKeys_[member] = *key;
+                    continue;
+                }
+                std::string dosExt = dosnames::extensionOf(ext(member));
+                if (!extensions.claim(dosExt)) {
+                    leave(k);
+                    continue;
+                }
+                dosKeys_[member] = keyOf(groupBase, dosExt);
+            }
+            begin = end;
+            continue;
+        }
+
         std::uint32_t first = order[begin];
         for (std::size_t k = begin; k < end; ++k) {
-            const std::uint32_t member = order[k];
-            first = std::min(first, member);
+            first = std::min(first, order[k]);
             if (end - begin == 1) break;
-            std::string dosExt = dosnames::extensionOf(ext(member));
-            bool added = false;
-            if (small) {
-                added = std::find(few.begin(), few.end(), dosExt) == few.end();
-                if (added) few.push_back(std::move(dosExt));
-            } else {
-                added = extensions.insert(std::move(dosExt)).second;
-            }
-            if (!added) {
-                order[k] |= Leaves;
-                units.push_back(Unit{member, member, 0, 0});
-            }
+            if (!extensions.claim(dosnames::extensionOf(ext(order[k])))) leave(k);
         }
         const std::string_view groupBase = base(first);
-        if (dosnames::isValidBase(groupBase)) {
+        if (dosnames::isValidBase(groupBase) && !given.contains(packedBase(dosnames::upper(groupBase)))) {
             for (std::size_t k = begin; k < end; ++k) {
                 if ((order[k] & Leaves) != 0) continue;
                 // A member with the group's base: a name DOS can hold is its DOS name.
@@ -283,6 +350,7 @@ void View::assignDosNames() {
         begin = end;
     }
     extensions = {};
+    kept = {};
 
     std::sort(units.begin(), units.end(), [&](const Unit& a, const Unit& b) {
         const std::string_view baseA = base(a.hashEntry);
@@ -290,7 +358,6 @@ void View::assignDosNames() {
         if (baseA != baseB) return baseA < baseB;
         return hostName(a.firstMember) < hostName(b.firstMember);
     });
-    // A base is taken when a group keeps it as its own, or an alias was given already.
     auto keptByAGroup = [&](const std::string& alias) {
         const auto it = std::lower_bound(order.begin(), order.end(), alias, [&](std::uint32_t k, const std::string& a) {
             return compareUpper(base(k & ~Leaves), a) < 0;
@@ -298,8 +365,7 @@ void View::assignDosNames() {
         return it != order.end() && compareUpper(base(*it & ~Leaves), alias) == 0 &&
                dosnames::isValidBase(base(*it & ~Leaves));
     };
-    std::unordered_set<std::uint64_t> given;
-    given.reserve(units.size());
+    given.reserve(given.size() + units.size());
     for (const Unit& unit : units) {
         const std::string_view hashBase = base(unit.hashEntry);
         std::string alias;
@@ -325,40 +391,44 @@ void View::assignDosNames() {
 }
 
 void View::add(std::string_view name, std::uint8_t attributes) {
-    if (sorted_) {
-        const auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                         [this](std::uint32_t h, std::string_view want) {
-                                             const char* rec = arena_->record(h);
-                                             return std::string_view(rec + 2, static_cast<unsigned char>(rec[1])) < want;
-                                         });
-        const std::size_t position = static_cast<std::size_t>(at - entries_.begin());
-        if (at != entries_.end() && hostName(position) == name) return;
-        const std::optional<DosKey> key = named_ ? keyOfNewcomer(name) : std::nullopt;
-        entries_.insert(at, arena_->add(name, attributes));
-        if (key) {
-            insertNamed(position, *key);
-            return;
-        }
-    } else {
+    if (!sorted_) {
         entries_.push_back(arena_->add(name, attributes));
+        named_ = false;
+        return;
     }
-    named_ = false;
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), name, [this](std::uint32_t h, std::string_view want) {
+        const char* rec = arena_->record(h);
+        return std::string_view(rec + 2, static_cast<unsigned char>(rec[1])) < want;
+    });
+    const std::size_t position = static_cast<std::size_t>(at - entries_.begin());
+    if (at != entries_.end() && hostName(position) == name) return;
+    const std::optional<DosKey> key = named_ ? keyOfNewcomer(name) : std::nullopt;
+    entries_.insert(at, arena_->add(name, attributes));
+    dosKeys_.insert(dosKeys_.begin() + static_cast<std::ptrdiff_t>(position), key.value_or(DosKey{}));
+    if (!named_) return;
+    for (std::uint32_t& i : byDos_)
+        if (i >= position) ++i;
+    if (key) {
+        indexNamed(position);
+    } else {
+        // Named at the next finish(), beside the names the others keep.
+        named_ = false;
+    }
 }
 
-// A name that forms a group of its own and takes a DOS name nobody holds changes no
-// other entry's DOS name: a fresh naming would give every other entry the name it has
-// (an alias taken by an entry that comes later was not free when that entry took its
-// own). Any other newcomer has the whole folder named again.
+// The DOS name a newcomer can take without another entry's name changing: its group's
+// base where its extension is free there; a base DOS can hold that nobody holds; or the
+// first of its aliases that nobody holds. None when it must leave its group or its
+// aliases of the first level are taken: the whole folder is named again then, every
+// other entry keeping its name.
 std::optional<DosKey> View::keyOfNewcomer(std::string_view name) const {
     const std::string_view newBase = dosnames::hostBase(name);
     const std::string ext = dosnames::extensionOf(dosnames::hostExtension(name));
-    if (findUpperBase(dosnames::upper(newBase))) return std::nullopt;
-    // The DOS base's holder, if any: a group keeping it as its own base passes the
-    // alias by; an alias holder means a fresh naming could move it.
-    auto keptByAGroup = [this](std::string_view base, std::size_t holder) {
-        const std::string_view hostBase = dosnames::hostBase(hostName(holder));
-        return dosnames::isValidBase(hostBase) && compareUpper(hostBase, base) == 0;
-    };
+    if (const auto member = findUpperBase(dosnames::upper(newBase))) {
+        const DosKey key = keyOf(dosnames::dosBase(dosName(*member)), ext);
+        if (findDosKey(key)) return std::nullopt;
+        return key;
+    }
     if (dosnames::isValidBase(newBase)) {
         const std::string base = dosnames::upper(newBase);
         if (findDosBase(base)) return std::nullopt;
@@ -366,17 +436,13 @@ std::optional<DosKey> View::keyOfNewcomer(std::string_view name) const {
     }
     for (unsigned attempt = 0; attempt < AttemptsPerLevel; ++attempt) {
         const std::string alias = dosnames::aliasBase(newBase, 0, attempt);
-        const auto holder = findDosBase(alias);
-        if (!holder) return keyOf(alias, ext);
-        if (!keptByAGroup(alias, *holder)) return std::nullopt;
+        if (!findDosBase(alias)) return keyOf(alias, ext);
     }
     return std::nullopt;
 }
 
-void View::insertNamed(std::size_t position, const DosKey& key) {
-    dosKeys_.insert(dosKeys_.begin() + static_cast<std::ptrdiff_t>(position), key);
-    for (std::uint32_t& i : byDos_)
-        if (i >= position) ++i;
+// Puts a named entry into the DOS-name index.
+void View::indexNamed(std::size_t position) {
     const auto p = static_cast<std::uint32_t>(position);
     const auto at = std::lower_bound(byDos_.begin(), byDos_.end(), p, [this](std::uint32_t i, std::uint32_t q) {
         if (!keyEqual(dosKeys_[i], dosKeys_[q])) return keyLess(dosKeys_[i], dosKeys_[q]);
@@ -388,45 +454,68 @@ void View::insertNamed(std::size_t position, const DosKey& key) {
 bool View::remove(std::string_view name) {
     const auto found = findHostName(name);
     if (!found) return false;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*found));
-    named_ = false;
+    const auto position = static_cast<std::uint32_t>(*found);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    dosKeys_.erase(dosKeys_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (named_) {
+        // The others keep their names: only the index loses the entry.
+        byDos_.erase(std::remove(byDos_.begin(), byDos_.end(), position), byDos_.end());
+        for (std::uint32_t& i : byDos_)
+            if (i > position) --i;
+    }
     return true;
 }
 
-void View::finish() {
+// Sorts the entries into host byte order, through the DOS keys, which are given only
+// afterwards: each holds the first 8 bytes of its name as a number that orders as they
+// do, and its handle, so that most comparisons need not look into the arena.
+void View::sortByHostName() {
     resizeAfresh(dosKeys_, entries_.size());
-    if (!sorted_) {
-        // Sorted through the DOS keys, which are given only afterwards: each holds the
-        // first 8 bytes of its name as a number that orders as they do, and its
-        // handle, so that most comparisons need not look into the arena.
-        auto head = [](const DosKey& key) {
-            std::uint64_t v = 0;
-            std::memcpy(&v, key.data(), sizeof v);
-            return v;
-        };
-        auto handle = [](const DosKey& key) {
-            std::uint32_t h = 0;
-            std::memcpy(&h, key.data() + 8, sizeof h);
-            return h;
-        };
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const std::string_view name = hostName(i);
-            char bytes[8] = {};
-            std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
-            const std::uint64_t ordered = headOf(bytes);
-            std::memcpy(dosKeys_[i].data(), &ordered, sizeof ordered);
-            std::memcpy(dosKeys_[i].data() + 8, &entries_[i], sizeof(std::uint32_t));
-        }
-        std::sort(dosKeys_.begin(), dosKeys_.end(), [&](const DosKey& x, const DosKey& y) {
-            if (const std::uint64_t p = head(x), q = head(y); p != q) return p < q;
-            const char* a = arena_->record(handle(x));
-            const char* b = arena_->record(handle(y));
-            return std::string_view(a + 2, static_cast<unsigned char>(a[1])) <
-                   std::string_view(b + 2, static_cast<unsigned char>(b[1]));
-        });
-        for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i] = handle(dosKeys_[i]);
-        sorted_ = true;
+    auto head = [](const DosKey& key) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, key.data(), sizeof v);
+        return v;
+    };
+    auto handle = [](const DosKey& key) {
+        std::uint32_t h = 0;
+        std::memcpy(&h, key.data() + 8, sizeof h);
+        return h;
+    };
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::string_view name = hostName(i);
+        char bytes[8] = {};
+        std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
+        const std::uint64_t ordered = headOf(bytes);
+        std::memcpy(dosKeys_[i].data(), &ordered, sizeof ordered);
+        std::memcpy(dosKeys_[i].data() + 8, &entries_[i], sizeof(std::uint32_t));
     }
+    std::sort(dosKeys_.begin(), dosKeys_.end(), [&](const DosKey& x, const DosKey& y) {
+        if (const std::uint64_t p = head(x), q = head(y); p != q) return p < q;
+        const char* a = arena_->record(handle(x));
+        const char* b = arena_->record(handle(y));
+        return std::string_view(a + 2, static_cast<unsigned char>(a[1])) <
+               std::string_view(b + 2, static_cast<unsigned char>(b[1]));
+    });
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        entries_[i] = handle(dosKeys_[i]);
+        dosKeys_[i] = DosKey{};
+    }
+    sorted_ = true;
+}
+
+// Each entry that the earlier view of the folder holds keeps the DOS name it had there.
+void View::keepNamesOf(const View& earlier) {
+    if (!earlier.sorted_) return;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (isNamed(dosKeys_[i])) continue;
+        if (const auto there = earlier.findHostName(hostName(i)); there && isNamed(earlier.dosKeys_[*there]))
+            dosKeys_[i] = earlier.dosKeys_[*there];
+    }
+}
+
+void View::finish(const View* earlier) {
+    if (!sorted_) sortByHostName();
+    if (earlier != nullptr) keepNamesOf(*earlier);
     assignDosNames();
     // The naming leaves the index in group order, which is mostly DOS-name order too.
     const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
@@ -491,9 +580,8 @@ namespace {
 
 // The DOS code of a current directory that cannot be listed: 3 when it was removed
 // (it stays open as the current directory but holds no names any more), 5 when it
-// cannot be read.
-int directoryFailure(int fd) {
-    struct stat st{};
+// cannot be read. `st` gets the directory's status.
+int directoryFailure(int fd, struct stat& st) {
     if (::fstat(fd, &st) != 0) return AccessDenied;
     if (st.st_nlink != 0) return 0;
     // Some file systems count no links on directories; the host's own path of the
@@ -502,15 +590,22 @@ int directoryFailure(int fd) {
     return ::getcwd(path, sizeof path) == nullptr && errno == ENOENT ? PathNotFound : 0;
 }
 
+View::Stamp stampOf(const struct stat& st) {
+    return View::Stamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
 // The entries of the current directory, or the DOS code of why it cannot be listed.
 int readDirectory(View& view) {
     DIR* dir = ::opendir(".");
     if (dir == nullptr) return errno == ENOENT ? PathNotFound : AccessDenied;
     const int fd = ::dirfd(dir);
-    if (const int code = directoryFailure(fd); code != 0) {
+    struct stat folder{};
+    if (const int code = directoryFailure(fd, folder); code != 0) {
         ::closedir(dir);
         return code;
     }
+    // Taken before the names: a change made while they are read shows as a change.
+    view.stamp = stampOf(folder);
     for (;;) {
         errno = 0;
         const dirent* item = ::readdir(dir);
@@ -547,18 +642,47 @@ int readDirectory(View& view) {
 }
 
 std::shared_ptr<View> cache;
+// The view a reread takes its names from: the last one, until the next is read.
+std::shared_ptr<const View> earlier;
 std::uint64_t reads = 0;
+// The keys taken when the folder's change time was last looked at, for a command and
+// for a name the view lacks.
+std::uint64_t checkedAtKeys = 0;
+std::uint64_t missCheckedAtKeys = 0;
+bool missChecked = false;
 
 void readAfresh() {
-    cache.reset();  // the old names go before the new ones come
+    std::shared_ptr<const View> names = std::move(earlier);
+    earlier.reset();
+    if (cache) names = std::move(cache);
+    cache.reset();
     auto view = std::make_shared<View>();
     ++reads;
+    checkedAtKeys = keyboard().taken();
     // A folder that cannot be listed is not an empty one: acting on that picture would
     // ask again for files that are there and write over them. Nothing can go on, so
     // the run ends here, whether the caller checks its I/O or not.
     if (const int code = readDirectory(*view); code != 0) runtimeError(code);
-    view->finish();
+    // Names stay with their files, but only in the folder they were given in.
+    const bool sameFolder = names && names->stamp.sameFolder(view->stamp);
+    view->finish(sameFolder ? names.get() : nullptr);
+    names.reset();
     cache = std::move(view);
+}
+
+// Whether the current directory's change time moved since the view was read (or
+// since the program's own last change), or it is another directory now.
+bool folderChanged() {
+    struct stat st{};
+    if (::stat(".", &st) != 0) return true;
+    return !(stampOf(st) == cache->stamp);
+}
+
+// After the program's own change, which the view has taken in already, the folder as
+// it is now is the folder the view shows.
+void restamp() {
+    struct stat st{};
+    if (cache && ::stat(".", &st) == 0) cache->stamp = stampOf(st);
 }
 
 bool isHostPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
@@ -580,19 +704,47 @@ std::uint8_t createdAttributes(std::string_view hostName) {
 
 }  // namespace
 
+bool View::Stamp::operator==(const Stamp& other) const {
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return sameFolder(other) && same(modified, other.modified) && same(changed, other.changed);
+}
+
 std::shared_ptr<const View> current() {
-    if (!cache) readAfresh();
+    if (!cache) {
+        readAfresh();
+    } else if (const std::uint64_t keys = keyboard().taken(); keys != checkedAtKeys) {
+        // A key may start a command: the folder may have changed while the program
+        // waited for it. One look at the folder tells.
+        checkedAtKeys = keys;
+        if (folderChanged()) readAfresh();
+    }
     if (!cache->finished()) cache->finish();
     return cache;
 }
 
+bool rereadIfChanged() {
+    const std::uint64_t keys = keyboard().taken();
+    if (!cache || (missChecked && missCheckedAtKeys == keys)) return false;
+    missChecked = true;
+    missCheckedAtKeys = keys;
+    if (!folderChanged()) return false;
+    readAfresh();
+    return true;
+}
+
 void noteCreated(std::string_view hostName) {
     if (hostName.empty()) return;
-    if (View* view = editable(hostName)) view->add(hostName, createdAttributes(hostName));
+    if (View* view = editable(hostName)) {
+        view->add(hostName, createdAttributes(hostName));
+        restamp();
+    }
 }
 
 void noteRemoved(std::string_view hostName) {
-    if (View* view = editable(hostName)) view->remove(hostName);
+    if (View* view = editable(hostName)) {
+        view->remove(hostName);
+        restamp();
+    }
 }
 
 void noteRenamed(std::string_view from, std::string_view to) {
@@ -600,6 +752,7 @@ void noteRenamed(std::string_view from, std::string_view to) {
     if (View* view = editable(to)) {
         view->remove(from);
         view->add(to, createdAttributes(to));
+        restamp();
     }
 }
 
@@ -626,12 +779,22 @@ bool describeStatus(const struct stat& st, std::uint8_t listed, std::int64_t& si
 int currentDirectoryFailure() {
     const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? PathNotFound : AccessDenied;
-    const int code = directoryFailure(fd);
+    struct stat st{};
+    const int code = directoryFailure(fd, st);
     ::close(fd);
     return code;
 }
 
-void invalidate() { cache.reset(); }
+void invalidate() {
+    if (cache) earlier = std::move(cache);
+    cache.reset();
+}
+
+void forget() {
+    cache.reset();
+    earlier.reset();
+    missChecked = false;
+}
 
 std::uint64_t directoryReads() { return reads; }
 

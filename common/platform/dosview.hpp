@@ -1,8 +1,13 @@
 // The DOS view of the current directory: every entry under its DOS name, in host byte
-// order, with an index for name resolution. Read once and trusted from then on: the
-// program's own creations, erasures and renames are applied to it as they happen, and
-// it is read again only where the folder may have changed by other means (after a
-// child program ran, on a reload), so that a start-up or a listing reads it once.
+// order, with an index for name resolution. Read once and kept up to date with the
+// program's own creations, erasures and renames as they happen; read again where the
+// folder may have changed by other means: after a child program ran, on a reload, and
+// when a look at the folder after a key shows that another program changed it.
+//
+// A DOS name stays with its host file for as long as the program runs and the file is
+// there: a reread, an erase or a creation never moves another file's alias, so a name
+// the program holds (a catalogue row) always names the same file. Which of two
+// colliding bases takes the first alias is decided when the view is first built.
 //
 // Held compactly, so that a folder of many thousand files costs a few tens of bytes
 // per file: host names in one arena of fixed blocks, each entry a handle into it, each
@@ -59,36 +64,58 @@ public:
     std::optional<std::size_t> findUpperBase(std::string_view upperBase) const;
 
     // Building: names added in any order, then finish() sorts them and gives every
-    // entry its DOS name. Once sorted, add() keeps the order (and ignores a name that
-    // is there already) and remove() finds its name; DOS names and the lookups by them
-    // wait for the next finish(), unless the added name changes no other DOS name (it
-    // is named at once then).
+    // entry its DOS name; an entry that `earlier` (a view of the same folder) named
+    // keeps that name. Once sorted, add() keeps the order (and ignores a name that is
+    // there already) and remove() finds its name. Neither changes another entry's DOS
+    // name: a removed name's entry goes, an added one is named at once where a name
+    // of its own is free, else at the next finish().
     void add(std::string_view hostName, std::uint8_t attr);
     bool remove(std::string_view hostName);
-    void finish();
+    void finish(const View* earlier = nullptr);
     bool finished() const { return named_; }
+
+    // What the folder was when it was read: which directory, and its change times.
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        struct timespec modified {};
+        struct timespec changed {};
+        bool sameFolder(const Stamp& other) const { return device == other.device && inode == other.inode; }
+        bool operator==(const Stamp& other) const;
+    };
+    Stamp stamp;
 
 private:
     class Arena;
     std::uint32_t handleOf(std::size_t i) const { return entries_[i]; }
+    void sortByHostName();
+    void keepNamesOf(const View& earlier);
     void assignDosNames();
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
-    void insertNamed(std::size_t position, const DosKey& key);
+    void indexNamed(std::size_t position);
 
     std::unique_ptr<Arena> arena_;
     std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished
-    std::vector<DosKey> dosKeys_;         // by entry
+    std::vector<DosKey> dosKeys_;         // by entry once sorted; all zero: not named yet
     std::vector<std::uint32_t> byDos_;    // entry positions, sorted by DOS key
     bool sorted_ = false;
     bool named_ = false;
 };
 
-// The view; read when there is none yet. A current directory that cannot be listed
-// ends the program with runtime error 5, one that was removed with 3. A search holds
-// on to the view it searches, which a later change then leaves as it was.
+// The view; read when there is none yet, and read again (names kept) when the first
+// need after a key finds that the folder's change time moved. A current directory that
+// cannot be listed ends the program with runtime error 5, one that was removed with 3.
+// A search holds on to the view it searches, which a later change then leaves as it
+// was.
 std::shared_ptr<const View> current();
-// Forgets the view: the next need reads the directory again.
+// A name the view does not hold: once after each key, the folder's change time is
+// looked at again, and the folder read again if it moved. True when it was.
+bool rereadIfChanged();
+// The next need reads the directory again, keeping every DOS name a file still there
+// has (after a child program, on a reload).
 void invalidate();
+// Forgets the view and its names, as a new run of a program starts.
+void forget();
 
 // Changes the program itself made to the current directory: a regular file created, a
 // name removed, a file renamed. A host path holding '/' forgets the view instead.

@@ -29,12 +29,17 @@ public:
     std::uint8_t pop() {
         const std::uint8_t code = queue_.front();
         queue_.pop_front();
+        ++taken_;
         return code;
     }
     void clear() { queue_.clear(); }
+    // How many codes the program has taken: what it does after a key may act on a
+    // world that changed while it waited.
+    std::uint64_t taken() const { return taken_; }
 
 private:
     std::deque<std::uint8_t> queue_;
+    std::uint64_t taken_ = 0;
 };
 
 Keyboard& keyboard();

@@ -131,7 +131,7 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
     console().setStream(nullptr);
     console().setOutputCheck(checkBreak);
     keyboard().clear();
-    invalidateDirectoryView();
+    forgetDirectoryView();
     setCommandLine(argc, argv);
     setDisplay(chosen.get());
 

@@ -74,8 +74,8 @@ std::vector<std::string> searchNames(std::string_view pattern) {
 
 class DosDirectoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::invalidateDirectoryView(); }
-    void TearDown() override { platform::invalidateDirectoryView(); }
+    void SetUp() override { platform::forgetDirectoryView(); }
+    void TearDown() override { platform::forgetDirectoryView(); }
     // A file put in the folder by other means: the view is read again, as a reload
     // would, so that the program sees it.
     void file(const std::string& name, const std::string& bytes = "") {
@@ -265,7 +265,7 @@ TEST(DosView, AliasesAreUniqueValidStableAndKeepEachBaseTogether) {
         for (std::size_t i = 0; i < names.size(); ++i)
             writeFile(dir / names[order == 0 ? i : names.size() - 1 - i], "");
         CurrentDirectory here(dir.path());
-        platform::invalidateDirectoryView();
+        platform::forgetDirectoryView();
         for (const std::string& dos : searchNames("*.*")) {
             const auto host = platform::hostNameOf(dos);
             ASSERT_TRUE(host.has_value()) << dos;

@@ -49,11 +49,11 @@ class DosFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::resetRuntime();
-        platform::invalidateDirectoryView();
+        platform::forgetDirectoryView();
     }
     void TearDown() override {
         platform::resetRuntime();
-        platform::invalidateDirectoryView();
+        platform::forgetDirectoryView();
     }
     // A file put in the folder by other means: the view is read again, as a reload
     // would, so that the program sees it.
