@@ -1,6 +1,7 @@
 // Erasing map files and running the map editor through the built quorlan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,42 @@ TEST_F(MapFiles, AMapEditorThatRemovesEveryMapEndsAsStartUpDoes) {
     const auto result = run("E Space Esc");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(finalScreen().find("There are no PUD files in this directory."), std::string::npos);
+}
+
+// Long names whose aliases collide: every command on a row acts on that row's own map,
+// also after the map that won the collision is erased.
+TEST_F(MapFiles, RowsOfCollidingNamesKeepTheirOwnMapsThroughErases) {
+    const std::vector<std::string> colliding = {"campaign-map-00002.pud", "campaign-map-08158.pud",
+                                                "campaign-map-13078.pud"};
+    const struct {
+        const char* what;
+        std::size_t maps;
+        std::string keys;
+        std::size_t rowLeft;  // the list row, from 0, whose map stays
+    } cases[] = {
+        {"the first two rows erased", 3, "Del y Del y Esc", 2},
+        {"the second row erased, then the first", 3, "Down Del y Up Del y Esc", 2},
+        {"the last row erased after the first", 3, "Del y Down Del y Esc", 1},
+        {"the second row viewed after the first is erased", 2, "Del y V Space Esc", 1},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().extension() == ".pud") std::filesystem::remove(entry.path());
+        for (std::size_t i = 0; i < c.maps; ++i) map(colliding[i], "Map " + std::to_string(i));
+        const auto result = run(c.keys);
+        EXPECT_EQ(result.exitCode, 0) << c.what << "\n" << finalScreen();
+        // The rows as listed first, by the descriptions they show.
+        std::vector<std::string> listed;
+        for (const std::string& row : rows(firstShowing("Map 0")))
+            for (std::size_t i = 0; i < c.maps; ++i)
+                if (row.find("Map " + std::to_string(i)) != std::string::npos) listed.push_back(colliding[i]);
+        ASSERT_EQ(listed.size(), c.maps) << c.what;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().extension() == ".pud") left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, std::vector<std::string>{listed.at(c.rowLeft)}) << c.what;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,7 +22,9 @@
 #include "platform/dosdir.hpp"
 #include "platform/dosexec.hpp"
 #include "platform/dosfile.hpp"
+#include "platform/dosnames.hpp"
 #include "platform/dosview.hpp"
+#include "platform/keyboard.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace testing_support;
@@ -470,9 +473,183 @@ TEST_F(DosDirectoryTest, ASearchGoesOnThroughItsNamesWhileTheProgramChangesTheFo
     EXPECT_EQ(dir.findNext(rec), platform::NoMoreFiles);
 }
 
-// A file the program creates is named in the view as it stands; every DOS name must
-// then be the one a fresh read of the folder gives, also where the newcomer takes a
-// base an alias held or competes for an alias.
+// Long names whose first aliases collide, in groups of two or more, and companions,
+// case variants and real names that spell an alias: a folder where every erase,
+// creation and reread could move a name.
+std::vector<std::string> collidingNames() {
+    std::map<std::string, std::vector<std::string>> byAlias;
+    char name[32];
+    for (int i = 0; i < 20000; ++i) {
+        std::snprintf(name, sizeof name, "campaign-map-%05d", i);
+        byAlias[platform::dosNameOf(std::string(name) + ".pud")].push_back(name);
+    }
+    std::vector<std::string> names;
+    for (const auto& [alias, bases] : byAlias) {
+        if (bases.size() < 2) continue;
+        for (const std::string& base : bases) {
+            names.push_back(base + ".pud");
+            names.push_back(base + ".txt");
+        }
+        std::string spelled = alias.substr(0, alias.find('.'));
+        for (char& c : spelled) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.push_back(spelled + ".pud");
+        if (names.size() > 60) break;
+    }
+    for (const char* other : {"MAP1.PUD", "map1.pud", "Map1.txt", "map1.pudding", "Campaign-Map-00002.PUD"})
+        names.push_back(other);
+    return names;
+}
+
+// Every present file is under a valid DOS name of its own that leads back to it, and no
+// DOS base holds files of two host bases.
+void expectSoundView(const std::string& when) {
+    const auto view = platform::dosview::current();
+    std::map<std::string, std::string> ownerOf;  // DOS base -> upper-cased host base
+    std::set<std::string> dosNames;
+    for (std::size_t i = 0; i < view->size(); ++i) {
+        const std::string dos(view->dosName(i));
+        const std::string host(view->hostName(i));
+        EXPECT_TRUE(isDosName(dos)) << when << ": " << host << " as " << dos;
+        EXPECT_TRUE(dosNames.insert(dos).second) << when << ": two files named " << dos;
+        EXPECT_EQ(platform::hostNameOf(dos), host) << when << ": " << dos;
+        const std::string base = platform::dosnames::upper(platform::dosnames::hostBase(host));
+        const auto [owner, fresh] = ownerOf.emplace(dos.substr(0, dos.find('.')), base);
+        EXPECT_TRUE(fresh || owner->second == base) << when << ": " << dos << " holds " << owner->second << " and " << base;
+    }
+}
+
+std::map<std::string, std::string> dosNamesByHost() {
+    std::map<std::string, std::string> names;
+    const auto view = platform::dosview::current();
+    for (std::size_t i = 0; i < view->size(); ++i) names[std::string(view->hostName(i))] = view->dosName(i);
+    return names;
+}
+
+// Random erases and creations, by the program and by others, and rereads, in folders
+// of colliding names: a file's DOS name never changes while it is there.
+TEST(DosView, AFilesDosNameStaysWithItWhileItIsThere) {
+    const std::vector<std::string> pool = collidingNames();
+    ASSERT_GT(pool.size(), 40u);
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        TempDir dir;
+        CurrentDirectory here(dir.path());
+        std::mt19937 random(seed);
+        for (const std::string& name : pool)
+            if (random() % 2 == 0) writeFile(dir / name, "");
+        platform::forgetDirectoryView();
+        auto before = dosNamesByHost();
+        for (int step = 0; step < 80; ++step) {
+            const std::string& name = pool[random() % pool.size()];
+            const bool present = std::filesystem::exists(dir / name);
+            std::string what;
+            switch (random() % 5) {
+            case 0:  // the program erases a file under its DOS name
+                if (!present) continue;
+                what = "erase " + name;
+                platform::eraseFile(before.at(name));
+                break;
+            case 1: {  // the program creates a file under the name the view gives
+                if (present) continue;
+                what = "create " + name;
+                writeFile(dir / name, "");
+                platform::noteFileCreated(name);
+                break;
+            }
+            case 2:  // another program adds or removes it; a key later, it is seen
+                what = "another program's change of " + name;
+                if (present) {
+                    std::filesystem::remove(dir / name);
+                } else {
+                    writeFile(dir / name, "");
+                }
+                platform::keyboard().push('x');
+                platform::keyboard().pop();
+                break;
+            case 3:
+                what = "reread";
+                platform::invalidateDirectoryView();
+                break;
+            default:
+                what = "look-up";
+                break;
+            }
+            expectSoundView("seed " + std::to_string(seed) + ", " + what);
+            const auto after = dosNamesByHost();
+            for (const auto& [host, dos] : after) {
+                const auto earlier = before.find(host);
+                if (earlier != before.end()) {
+                    EXPECT_EQ(dos, earlier->second) << "seed " << seed << ", " << what << ": " << host;
+                }
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                EXPECT_TRUE(after.contains(entry.path().filename().string())) << what << ": " << entry.path().filename();
+            EXPECT_EQ(after.size(), static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                                                           std::filesystem::directory_iterator())))
+                << what;
+            before = after;
+        }
+    }
+    platform::forgetDirectoryView();
+}
+
+// The collision rule decides only when the view is first built: a base that arrives
+// later, or that is read again, never takes an alias a present base holds.
+TEST_F(DosDirectoryTest, AnAliasStaysWhenTheNameItCollidedWithIsErased) {
+    ASSERT_EQ(platform::dosNameOf("campaign-map-00002.pud"), platform::dosNameOf("campaign-map-08158.pud"));
+    for (const char* name : {"campaign-map-00002.pud", "campaign-map-08158.pud", "campaign-map-13078.pud",
+                             "campaign-map-08158.txt"})
+        file(name);
+    const std::vector<std::string> rows = searchNames("*.PUD");
+    ASSERT_EQ(rows.size(), 3u);
+    platform::eraseFile(rows[0]);
+    EXPECT_EQ(platform::hostNameOf(rows[1]), "campaign-map-08158.pud");
+    EXPECT_EQ(platform::hostNameOf(rows[2]), "campaign-map-13078.pud");
+    platform::invalidateDirectoryView();  // a reload
+    EXPECT_EQ(searchNames("*.PUD"), (std::vector<std::string>{rows[1], rows[2]}));
+    // The freed alias goes to a newcomer; the others stay.
+    file("campaign-map-00002.pud");
+    platform::eraseFile(rows[1]);
+    EXPECT_EQ(platform::hostNameOf(rows[2]), "campaign-map-13078.pud");
+    EXPECT_EQ(platform::hostNameOf(rows[1].substr(0, rows[1].find('.')) + ".TXT"), "campaign-map-08158.txt");
+    EXPECT_FALSE(std::filesystem::exists(folder / "campaign-map-08158.pud"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "campaign-map-13078.pud"));
+    // A real name spelling a held alias takes an alias of its own until a fresh start.
+    std::string spelled = rows[2].substr(0, rows[2].find('.')) + ".pud";
+    for (char& c : spelled) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    file(spelled);
+    EXPECT_EQ(platform::hostNameOf(rows[2]), "campaign-map-13078.pud");
+    EXPECT_NE(dosNamesByHost().at(spelled), rows[2]);
+    platform::forgetDirectoryView();
+    EXPECT_EQ(dosNamesByHost().at(spelled), rows[2]);
+}
+
+// What another program does to the folder is seen at the first need after a key (one
+// look at the folder's change time), or when a name the view lacks is looked up.
+TEST_F(DosDirectoryTest, AnotherProgramsChangesAreSeenAfterAKeyOrWhenANameIsMissing) {
+    file("map1.pud");
+    ASSERT_EQ(searchNames("*.*"), std::vector<std::string>{"MAP1.PUD"});
+    const std::uint64_t before = platform::dosview::directoryReads();
+    // The same tick of the file system's clock would hide the change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    writeFile(folder / "war2edit.exe", "");
+    writeFile(folder / "map2.pud", "");
+    EXPECT_TRUE(platform::isExistingFile("WAR2EDIT.EXE")) << "a missing name is looked for once more";
+    EXPECT_EQ(searchNames("*.PUD"), (std::vector<std::string>{"MAP1.PUD", "MAP2.PUD"}));
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::filesystem::remove(folder / "map2.pud");
+    EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});  // a hit gone is passed over
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 1u) << "no key since";
+    platform::keyboard().push('x');
+    platform::keyboard().pop();
+    EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
+    EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 2u);
+}
+
+// A file the program creates is named in the view as it stands; where it competes with
+// no name a file holds, every DOS name is then the one a fresh start gives (a real name
+// that spells a held alias is the other case, above).
 TEST_F(DosDirectoryTest, FilesTheProgramCreatesGetTheNamesAFreshReadGives) {
     for (const char* name : {"(2)East-West.pud", "longmap-000758.pud", "longmap-001050.pud", "map1.pud"}) file(name);
     auto listing = [] {
@@ -480,17 +657,14 @@ TEST_F(DosDirectoryTest, FilesTheProgramCreatesGetTheNamesAFreshReadGives) {
         for (const Listed& l : search("*.*", attr::AnyFile)) hostOf[l.name] = *platform::hostNameOf(l.name);
         return hostOf;
     };
-    const std::string heldAlias = platform::dosNameOf("longmap-000758.pud");
-    std::string aliasAsBase = heldAlias.substr(0, heldAlias.find('.')) + ".txt";
-    for (char& c : aliasAsBase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const std::string& created : {std::string("zzz.pud"), std::string(".BRINDEX.TXT~abc123"),
-                                       std::string("longmap-000999.pud"), aliasAsBase, std::string("Map1.txt"),
+                                       std::string("longmap-000999.pud"), std::string("Map1.txt"),
                                        std::string("(2)east-west.TXT")}) {
         listing();  // the view as the program has it
         writeFile(folder / created, "");
         platform::noteFileCreated(created);
         const auto seen = listing();
-        platform::invalidateDirectoryView();
+        platform::forgetDirectoryView();
         EXPECT_EQ(seen, listing()) << created;
     }
 }
