@@ -1,6 +1,6 @@
 // The least a program can do to write Brindex's listing: one directory read, and for
-// each map file an open, the same 32 bytes read (31 of description at 42, the terrain
-// at 106), a close, and the same line; the whole listing written at once. The yardstick
+// each map file an open, its first 128 bytes read at once (the description at 42, the
+// terrain at 106 or in the ERAX section after it), a close, and the same line; the whole listing written at once. The yardstick
 // for `brindex /f`, which goes through the DOS file view and its I/O checks.
 //
 // Usage: minimal-lister [OUTPUT]   (default MINIMAL.TXT, in the current directory)
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -55,6 +56,18 @@ std::tm today() {
 void fail(const char* what) {
     std::perror(what);
     std::exit(1);
+}
+
+// The terrain: ERAX's value where the section walk finds one, else byte 106.
+unsigned char terrainOf(const unsigned char* head, std::size_t length) {
+    std::size_t at = 0;
+    while (at + 8 < length) {
+        const std::uint32_t n = head[at + 4] | head[at + 5] << 8 | head[at + 6] << 16 | std::uint32_t{head[at + 7]} << 24;
+        if (std::memcmp(head + at, "ERAX", 4) == 0 && n >= 1) return head[at + 8];
+        if (n > length) break;
+        at += 8 + n;
+    }
+    return head[106];
 }
 
 }  // namespace
@@ -104,11 +117,12 @@ int main(int argc, char** argv) {
             close(fd);
             continue;
         }
+        unsigned char head[128];
+        const ssize_t got = pread(fd, head, sizeof head, 0);
+        if (got <= 106) fail(name.c_str());
         char description[31];
-        unsigned char terrain = 0;
-        if (pread(fd, description, sizeof description, 42) != static_cast<ssize_t>(sizeof description) ||
-            pread(fd, &terrain, 1, 106) != 1)
-            fail(name.c_str());
+        std::memcpy(description, head + 42, sizeof description);
+        const unsigned char terrain = terrainOf(head, static_cast<std::size_t>(got));
         close(fd);
 
         std::string dosName = name;

@@ -1,7 +1,7 @@
 /* The least a program can do for Quorlan's start-up file work: read the line of
  * QUORLAN.CFG, read the directory once, and for each map file (the first 1000 in
- * directory order) open it, take its size, read the same 32 bytes (31 of description
- * at 42, the terrain at 106) and close it; whether its companions exist (.TXT; .JPG,
+ * directory order) open it, take its size, read its first 128 bytes at once (the
+ * description at 42, the terrain at 106 or in the ERAX section after it) and close it; whether its companions exist (.TXT; .JPG,
  * .GIF or .PCX) is answered from the names already read. The catalogue is then sorted
  * by the first 8 characters of the name. The yardstick for `quorlan` started headless
  * with the key script `Esc`.
@@ -46,6 +46,18 @@ static int endsWith(const char* upper, const char* ext) {
     return n > e && strcmp(upper + n - e, ext) == 0;
 }
 
+/* The terrain: ERAX's value where the section walk finds one, else byte 106. */
+static unsigned char terrainOf(const unsigned char* head, size_t length) {
+    size_t at = 0;
+    while (at + 8 < length) {
+        const unsigned long n = head[at + 4] | head[at + 5] << 8 | head[at + 6] << 16 | (unsigned long)head[at + 7] << 24;
+        if (memcmp(head + at, "ERAX", 4) == 0 && n >= 1) return head[at + 8];
+        if (n > length) break;
+        at += 8 + n;
+    }
+    return head[106];
+}
+
 int main(void) {
     char editor[256];
     const int cfg = open("QUORLAN.CFG", O_RDONLY);
@@ -87,9 +99,11 @@ int main(void) {
             continue;
         }
         struct Entry* e = &catalogue[count++];
-        if (pread(fd, e->description, sizeof e->description, 42) != (ssize_t)sizeof e->description ||
-            pread(fd, &e->terrain, 1, 106) != 1)
-            fail(host[i]);
+        unsigned char head[128];
+        const ssize_t headLength = pread(fd, head, sizeof head, 0);
+        if (headLength <= 106) fail(host[i]);
+        memcpy(e->description, head + 42, sizeof e->description);
+        e->terrain = terrainOf(head, (size_t)headLength);
         close(fd);
         e->size = st.st_size;
         memset(e->name, ' ', sizeof e->name);

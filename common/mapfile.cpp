@@ -1,6 +1,10 @@
 #include "mapfile.hpp"
 
+#include <cstring>
+
 #include "platform/dosfile.hpp"
+#include "platform/doserrors.hpp"
+#include "platform/runtime.hpp"
 
 const std::array<ShortString<20>, 4> TerrainNames = {
     ShortString<20>("Forest    "), ShortString<20>("Winter    "), ShortString<20>("Wasteland "),
@@ -32,15 +36,35 @@ std::optional<SizeClass> classifyMapSize(std::int32_t size) {
     return std::nullopt;
 }
 
+SectionHeader sectionHeaderAt(const std::uint8_t* bytes) {
+    SectionHeader header{};
+    std::memcpy(header.name.data(), bytes, header.name.size());
+    header.length = static_cast<std::uint32_t>(bytes[4]) | static_cast<std::uint32_t>(bytes[5]) << 8 |
+                    static_cast<std::uint32_t>(bytes[6]) << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
+    return header;
+}
+
+TerrainCode terrainOf(const std::uint8_t* head, std::size_t length) {
+    std::size_t position = 0;
+    while (position + SectionHeaderLength < length) {
+        const SectionHeader header = sectionHeaderAt(head + position);
+        if (header.is("ERAX") && header.length >= 1) return head[position + SectionHeaderLength];
+        if (header.length > length) break;
+        position += SectionHeaderLength + header.length;
+    }
+    return head[TerrainOffset];
+}
+
 MapInfo readMapInfo(std::string_view fileName) {
     MapInfo info;
+    std::array<std::uint8_t, MapHeadLength> head{};
     platform::ByteFile file;
     file.open(fileName);
-    file.seek(DescriptionOffset);
-    file.read(info.description.chars.data(), DescriptionLength);
+    const std::size_t length = file.readUpTo(head.data(), head.size());
+    if (length <= TerrainOffset) platform::ioReport(platform::ErrorReadPastEnd);
+    std::memcpy(info.description.chars.data(), head.data() + DescriptionOffset, DescriptionLength);
     info.description.setLength(DescriptionLength);
-    file.seek(TerrainOffset);
-    file.read(&info.terrain, 1);
+    info.terrain = terrainOf(head.data(), length);
     file.close();
     return info;
 }

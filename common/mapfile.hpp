@@ -46,8 +46,27 @@ struct MapInfo {
     TerrainCode terrain = 0;
 };
 
-// Reads the description and terrain of a map file of the current directory: open,
-// seek 42, read 31, seek 106, read 1, close, every step under the I/O check.
+// A map file is a sequence of sections: a 4-character name, a 32-bit little-endian
+// data length, the data.
+inline constexpr int SectionHeaderLength = 8;
+struct SectionHeader {
+    std::array<char, 4> name;
+    std::uint32_t length;
+    bool is(std::string_view sectionName) const { return std::string_view(name.data(), name.size()) == sectionName; }
+};
+SectionHeader sectionHeaderAt(const std::uint8_t* bytes);
+
+// The first bytes of a map file, which hold the description, the terrain and, in the
+// expansion set's layout, the ERAX section right after ERA.
+inline constexpr int MapHeadLength = 128;
+// The terrain of a map from its first `length` bytes (at least TerrainOffset + 1): the
+// value of its ERAX section where the walk of the section headers finds one (the
+// expansion set's editor keeps the original game's fallback in ERA), else byte 106.
+TerrainCode terrainOf(const std::uint8_t* head, std::size_t length);
+
+// Reads the description and terrain of a map file of the current directory: open, the
+// first bytes read in one go, close, every step under the I/O check. A file too short
+// for the description or the terrain byte is a short read (100).
 MapInfo readMapInfo(std::string_view fileName);
 
 struct GridStart {

@@ -1,7 +1,6 @@
 #include "mappicture.hpp"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "catalogue.hpp"
@@ -60,17 +59,16 @@ std::int64_t gridOffset(platform::ByteFile& file, const GridStart& grid) {
         platform::IoCheckOff unchecked;
         std::int64_t position = 0;
         for (int i = 0; i < MaxSections; ++i) {
-            std::uint8_t header[8];
+            std::uint8_t bytes[SectionHeaderLength];
             file.seek(position);
-            file.read(header, sizeof header);
+            file.read(bytes, sizeof bytes);
             if (platform::ioResult() != 0) break;
-            const std::uint32_t length = static_cast<std::uint32_t>(header[4]) | static_cast<std::uint32_t>(header[5]) << 8 |
-                                         static_cast<std::uint32_t>(header[6]) << 16 | static_cast<std::uint32_t>(header[7]) << 24;
-            if (std::memcmp(header, "SQM ", 4) == 0) {
-                if (length == gridBytes) found = position + 8;
+            const SectionHeader header = sectionHeaderAt(bytes);
+            if (header.is("SQM ")) {
+                if (header.length == gridBytes) found = position + SectionHeaderLength;
                 break;
             }
-            position += 8 + static_cast<std::int64_t>(length);
+            position += SectionHeaderLength + static_cast<std::int64_t>(header.length);
         }
         platform::ioResult();
     }

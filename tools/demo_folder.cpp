@@ -25,6 +25,10 @@ struct DemoMap {
     std::string_view notes;    // the description file's notes; empty for no description file
     bool expansion = false;
     std::size_t length = 0;    // 0: as long as the map is
+    // Saved by the expansion set's editor: ERA holds the original game's fallback
+    // (Wasteland for a swamp), ERAX the terrain, and maybe ALOW after UDTA.
+    bool expansionEditor = false;
+    bool allowances = false;
 };
 
 // Host names as players have them: mostly DOS names, a few saved on other systems.
@@ -58,7 +62,7 @@ constexpr DemoMap DemoMaps[] = {
     {"CONTINEN.PUD", "Two Continents 3v3", 96, Forest, 45, "", "Three players on each continent.\r\nTeams by side."},
     {"ICEFLOE.PUD", "Ice Floes, 6 players", 96, Winter, 55, ".GIF", ""},
     {"ASHES.PUD", "Ashes of the Old Kingdom", 96, Wasteland, 10, "", "Ruins everywhere. Rich gold mines in the centre."},
-    {"DEADMRSH.PUD", "Dead Marsh", 96, Swamp, 25, "", ""},
+    {"DEADMRSH.PUD", "Dead Marsh", 96, Swamp, 25, "", "", false, 0, true},
     {"ARCHIPEL.PUD", "Archipelago", 96, Forest, 62, ".PCX", ""},
     {"RIVERS.PUD", "Rivers of Blood", 96, Forest, 20, "", "Rivers cut the land in six.\r\nBest played with 3 against 3."},
     {"SNOWFALL.PUD", "Snowfall 6 player FFA", 96, Winter, 15, "", ""},
@@ -70,8 +74,8 @@ constexpr DemoMap DemoMaps[] = {
     {"MAELSTRM.PUD", "Maelstrom", 128, Forest, 55, ".GIF", "A whirl of islands. Naval map."},
     {"TUNDRA.PUD", "Endless Tundra 4v4", 128, Winter, 10, "", ""},
     {"WASTES.PUD", "Burning Wastes 4v4", 128, Wasteland, 8, ".JPG", ""},
-    {"SWAMPS.PUD", "Swamps of Sorrow", 128, Swamp, 35, "", "Slow and wet. Air units rule."},
-    {"BIGISLE.PUD", "Big Island, 8 players", 128, Forest, 45, "", ""},
+    {"SWAMPS.PUD", "Swamps of Sorrow", 128, Swamp, 35, "", "Slow and wet. Air units rule.", false, 0, true, true},
+    {"BIGISLE.PUD", "Big Island, 8 players", 128, Forest, 45, "", "", false, 0, false, true},
     {"HORDE.PUD", "Rise of the Horde", 128, Wasteland, 20, ".PCX", ""},
     {"KINGDOMS.PUD", "Eight Kingdoms", 128, Forest, 20, "", ""},
 
@@ -155,6 +159,8 @@ void writeDemoFolder(const std::filesystem::path& dir, const std::string& editor
         mapSpec.terrain = demo.terrain;
         mapSpec.side = demo.side;
         mapSpec.expansion = demo.expansion;
+        mapSpec.eraxAfterEra = demo.expansionEditor;
+        mapSpec.allowances = demo.allowances;
         if (demo.length) mapSpec.length = demo.length;
         mapSpec.seed = seedOf(demo.file);
         mapSpec.water = demo.water;

@@ -24,10 +24,15 @@ constexpr std::string_view Usage =
     "         writes N generated maps MAP00001.PUD ... into DIR (N at most 99999)\n"
     "       make-sample-maps --map FILE [--side 32|64|96|128] [--terrain T]\n"
     "                        [--desc TEXT | --desc-hex HEX] [--length BYTES]\n"
-    "                        [--expansion] [--seed S] [--water PERCENT]\n"
+    "                        [--expansion] [--erax-after-era FALLBACK] [--allowances]\n"
+    "                        [--seed S] [--water PERCENT]\n"
     "         writes one map; T is 0..255 or forest, winter, wasteland, swamp;\n"
     "         --desc-hex gives the description bytes in hexadecimal (00 allowed);\n"
-    "         --length cuts the file short or pads it to exactly BYTES\n";
+    "         --length cuts the file short or pads it to exactly BYTES;\n"
+    "         --erax-after-era writes the terrain as the expansion set's editor\n"
+    "         does: ERA holds FALLBACK (the original game's terrain), ERAX after it\n"
+    "         holds T; --allowances adds its ALOW section; --expansion writes ERAX\n"
+    "         in place of ERA and a longer UDTA, as other tools do\n";
 
 struct UsageError {
     std::string message;
@@ -122,6 +127,10 @@ int run(const std::vector<std::string_view>& args) {
                 mapSpec.expansion = true;
                 continue;
             }
+            if (option == "--allowances") {
+                mapSpec.allowances = true;
+                continue;
+            }
             if (i + 1 >= args.size()) throw UsageError{std::string(option) + " needs a value"};
             const std::string_view value = args[++i];
             if (option == "--side") {
@@ -129,6 +138,9 @@ int run(const std::vector<std::string_view>& args) {
                 if (mapSpec.side % 32) throw UsageError{"--side must be 32, 64, 96 or 128"};
             } else if (option == "--terrain") {
                 mapSpec.terrain = parseTerrain(value);
+            } else if (option == "--erax-after-era") {
+                mapSpec.eraxAfterEra = true;
+                mapSpec.eraFallback = parseTerrain(value);
             } else if (option == "--desc") {
                 mapSpec.description = std::string(value);
             } else if (option == "--desc-hex") {

@@ -14,6 +14,7 @@ constexpr std::size_t SectionHeaderLength = 8;
 constexpr std::size_t UnitDataLength = 5696;
 constexpr std::size_t ExpansionUnitDataLength = 5950;
 constexpr std::size_t UpgradeDataLength = 782;
+constexpr std::size_t AllowancesLength = 384;
 constexpr std::size_t UnitRecordLength = 8;
 constexpr int PlayerSlots = 16;
 constexpr int NeutralPlayer = 15;
@@ -39,11 +40,28 @@ int playerCount(int side) { return side / 16; }
 // Every player has a start location, a worker and a gold mine beside it.
 std::size_t unitCount(int side) { return 3 * static_cast<std::size_t>(playerCount(side)); }
 
-// The length of everything before the MTXM section: TYPE .. AIPL, 13 sections.
-std::size_t headerLength(bool expansion) {
-    const std::size_t data = 16 + 2 + 32 + 16 + 2 + 4 + (expansion ? ExpansionUnitDataLength : UnitDataLength) +
-                             UpgradeDataLength + 16 + 32 + 32 + 32 + 16;
-    return 13 * SectionHeaderLength + data;
+// The length of everything before the MTXM section: TYPE .. AIPL, 13 sections, and
+// ERAX after ERA and ALOW where the layout has them.
+std::size_t headerLength(const MapSpec& mapSpec) {
+    std::size_t data = 16 + 2 + 32 + 16 + 2 + 4 + (mapSpec.expansion ? ExpansionUnitDataLength : UnitDataLength) +
+                       UpgradeDataLength + 16 + 32 + 32 + 32 + 16;
+    std::size_t sections = 13;
+    if (mapSpec.eraxAfterEra) {
+        data += 2;
+        ++sections;
+    }
+    if (mapSpec.allowances) {
+        data += AllowancesLength;
+        ++sections;
+    }
+    return sections * SectionHeaderLength + data;
+}
+
+MapSpec layoutOf(int side, bool expansion) {
+    MapSpec mapSpec;
+    mapSpec.side = side;
+    mapSpec.expansion = expansion;
+    return mapSpec;
 }
 
 // ---- Deterministic randomness: integer hashing only, so every platform draws alike.
@@ -368,9 +386,18 @@ void writeHeader(SectionWriter& w, const MapSpec& mapSpec) {
         w.byte(slot < players ? PersonController : slot == NeutralPlayer ? NeutralController : NobodyController);
     w.end();
 
-    w.begin(mapSpec.expansion ? "ERAX" : "ERA ", 2);
-    w.word(mapSpec.terrain);
-    w.end();
+    if (mapSpec.eraxAfterEra) {
+        w.begin("ERA ", 2);
+        w.word(mapSpec.eraFallback);
+        w.end();
+        w.begin("ERAX", 2);
+        w.word(mapSpec.terrain);
+        w.end();
+    } else {
+        w.begin(mapSpec.expansion ? "ERAX" : "ERA ", 2);
+        w.word(mapSpec.terrain);
+        w.end();
+    }
 
     w.begin("DIM ", 4);
     w.word(static_cast<std::uint16_t>(mapSpec.side));
@@ -383,6 +410,12 @@ void writeHeader(SectionWriter& w, const MapSpec& mapSpec) {
     w.word(1);
     w.zeros(unitData - 2);
     w.end();
+    if (mapSpec.allowances) {
+        // What each player may build, research and cast: everything.
+        w.begin("ALOW", AllowancesLength);
+        for (std::size_t i = 0; i < AllowancesLength; ++i) w.byte(0xFF);
+        w.end();
+    }
     w.begin("UGRD", UpgradeDataLength);
     w.word(1);
     w.zeros(UpgradeDataLength - 2);
@@ -404,20 +437,22 @@ void writeHeader(SectionWriter& w, const MapSpec& mapSpec) {
 
 }  // namespace
 
-std::size_t squareCodeOffset(int side, bool expansion) {
-    checkSide(side);
-    const auto squares = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-    return headerLength(expansion) + SectionHeaderLength + 2 * squares + SectionHeaderLength;
+std::size_t squareCodeOffset(const MapSpec& mapSpec) {
+    checkSide(mapSpec.side);
+    const auto squares = static_cast<std::size_t>(mapSpec.side) * static_cast<std::size_t>(mapSpec.side);
+    return headerLength(mapSpec) + SectionHeaderLength + 2 * squares + SectionHeaderLength;
 }
+std::size_t squareCodeOffset(int side, bool expansion) { return squareCodeOffset(layoutOf(side, expansion)); }
 
-std::size_t naturalLength(int side, bool expansion) {
-    checkSide(side);
-    const auto squares = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-    return headerLength(expansion) + 5 * SectionHeaderLength + 7 * squares + UnitRecordLength * unitCount(side);
+std::size_t naturalLength(const MapSpec& mapSpec) {
+    checkSide(mapSpec.side);
+    const auto squares = static_cast<std::size_t>(mapSpec.side) * static_cast<std::size_t>(mapSpec.side);
+    return headerLength(mapSpec) + 5 * SectionHeaderLength + 7 * squares + UnitRecordLength * unitCount(mapSpec.side);
 }
+std::size_t naturalLength(int side, bool expansion) { return naturalLength(layoutOf(side, expansion)); }
 
 std::vector<std::uint8_t> makeMap(const MapSpec& mapSpec) {
-    const std::size_t natural = naturalLength(mapSpec.side, mapSpec.expansion);
+    const std::size_t natural = naturalLength(mapSpec);
     const std::size_t length = mapSpec.length.value_or(natural);
     const int n = mapSpec.side;
     DrawnMap map{n, std::vector<std::uint16_t>(static_cast<std::size_t>(n * n)), {}};

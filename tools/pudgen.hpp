@@ -16,7 +16,14 @@ struct MapSpec {
     std::string description;            // bytes of the 32-byte DESC field, zero-padded (any bytes)
     std::uint8_t terrain = 0;           // ERA byte: 0 Forest, 1 Winter, 2 Wasteland, 3 Swampland, or any
     int side = 64;                      // 32, 64, 96 or 128 squares a side
-    bool expansion = false;             // ERAX and the longer UDTA, as the expansion set writes
+    // The layouts of real maps beside the original editor's. The expansion set's editor
+    // keeps ERA (holding `eraFallback`, the terrain the original game falls back to) and
+    // adds ERAX with the terrain right after it, and may add ALOW after UDTA; other
+    // tools write ERAX in place of ERA and a longer UDTA (`expansion`).
+    bool expansion = false;             // ERAX in place of ERA, and the longer UDTA
+    bool eraxAfterEra = false;          // ERA holding eraFallback, then ERAX holding the terrain
+    std::uint8_t eraFallback = 2;
+    bool allowances = false;            // ALOW (384 bytes) after UDTA
     std::optional<std::size_t> length;  // total file length: cut short or padded with units/zeros
     std::uint32_t seed = 1;             // terrain drawing
     int water = -1;                     // rough per cent of squares under water; -1 takes it from the seed
@@ -39,8 +46,10 @@ inline constexpr std::uint16_t BuildingMark = 0x0800;
 // The bytes of a map file.
 std::vector<std::uint8_t> makeMap(const MapSpec& mapSpec);
 // The file length of a map with no length override.
+std::size_t naturalLength(const MapSpec& mapSpec);
 std::size_t naturalLength(int side, bool expansion);
 // Byte offset of the SQM data (the square codes) of a map.
+std::size_t squareCodeOffset(const MapSpec& mapSpec);
 std::size_t squareCodeOffset(int side, bool expansion);
 // Writes a map file (throws std::runtime_error on failure). A side other than 32, 64, 96
 // or 128 throws std::invalid_argument, here and in makeMap.

@@ -57,20 +57,32 @@ void ByteFile::seek(std::int64_t position) {
     ioReport(0);
 }
 
-void ByteFile::read(void* buffer, std::size_t count) {
-    if (fd_ < 0) return ioReport(ErrorFileNotOpen);
+// Reads until `count` bytes are in or the file ends; 0 or the DOS code of a failure.
+int ByteFile::transfer(void* buffer, std::size_t count, std::size_t& done) {
+    if (fd_ < 0) return ErrorFileNotOpen;
     auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
     while (done < count) {
         const ssize_t n = positioned_ ? ::pread(fd_, bytes + done, count - done, static_cast<off_t>(position_))
                                       : ::read(fd_, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return ioReport(errnoCode());
-        if (n == 0) return ioReport(ErrorReadPastEnd);
+        if (n < 0) return errnoCode();
+        if (n == 0) break;
         done += static_cast<std::size_t>(n);
         position_ += n;
     }
-    ioReport(0);
+    return 0;
+}
+
+void ByteFile::read(void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    const int code = transfer(buffer, count, done);
+    ioReport(code != 0 ? code : done < count ? ErrorReadPastEnd : 0);
+}
+
+std::size_t ByteFile::readUpTo(void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    ioReport(transfer(buffer, count, done));
+    return done;
 }
 
 void ByteFile::close() {

@@ -26,10 +26,14 @@ public:
     void seek(std::int64_t position);
     // Reads exactly `count` bytes from the file position; fewer is error 100.
     void read(void* buffer, std::size_t count);
+    // Reads up to `count` bytes, fewer where the file ends first; gives how many.
+    std::size_t readUpTo(void* buffer, std::size_t count);
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
 private:
+    int transfer(void* buffer, std::size_t count, std::size_t& done);
+
     int fd_ = -1;
     // A file the listing showed as regular is read at `position_` by positioned reads;
     // anything else (a host path naming a pipe or a device) through its own offset.

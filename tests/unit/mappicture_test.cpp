@@ -49,16 +49,11 @@ TEST(SquareColours, KnownCodesByTerrainAndEveryOtherCodeByItsLowByte) {
 constexpr std::array<std::uint16_t, 10> Codes = {Land, Coast, Dirt, Water, Trees, RoughCoast, Rock, Wall, 0x0101, 0x0233};
 std::uint16_t codeAt(int i, int j, int side) { return Codes[static_cast<std::size_t>((i * 7 + j * 3 + side) % 10)]; }
 
-// A map with the test pattern as its square codes, at `sqmOffset` in the file.
-void writePatternMap(const std::filesystem::path& path, int side, std::uint8_t terrain, const std::string& description,
-                     bool expansion = false) {
-    pudgen::MapSpec mapSpec;
-    mapSpec.side = side;
-    mapSpec.terrain = terrain;
-    mapSpec.description = description;
-    mapSpec.expansion = expansion;
+// A map with the test pattern as its square codes, wherever its layout puts them.
+void writePatternMap(const std::filesystem::path& path, const pudgen::MapSpec& mapSpec) {
+    const int side = mapSpec.side;
     std::vector<std::uint8_t> bytes = pudgen::makeMap(mapSpec);
-    const std::size_t at = pudgen::squareCodeOffset(side, expansion);
+    const std::size_t at = pudgen::squareCodeOffset(mapSpec);
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j) {
             const std::uint16_t code = codeAt(i, j, side);
@@ -66,6 +61,16 @@ void writePatternMap(const std::filesystem::path& path, int side, std::uint8_t t
             bytes[at + static_cast<std::size_t>(2 * (i * side + j)) + 1] = static_cast<std::uint8_t>(code >> 8);
         }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writePatternMap(const std::filesystem::path& path, int side, std::uint8_t terrain, const std::string& description,
+                     bool expansion = false) {
+    pudgen::MapSpec mapSpec;
+    mapSpec.side = side;
+    mapSpec.terrain = terrain;
+    mapSpec.description = description;
+    mapSpec.expansion = expansion;
+    writePatternMap(path, mapSpec);
 }
 
 void drawText(Frame& frame, int col, int row, std::string_view text, std::uint8_t colour) {
@@ -200,21 +205,54 @@ TEST(MapPicture, PreviewOfEverySizeAndTerrainMatchesThePlacementAndColourTables)
     }
 }
 
-TEST(MapPicture, SquareCodesAfterLargerSectionsAreFoundByTheirSectionHeader) {
+// Real maps put the square codes 10, 254, 264, 392 or 402 bytes after the fixed
+// offset, and the expansion set's editor keeps the original game's fallback terrain in
+// ERA with the real one in ERAX: the picture has the real terrain's colours.
+TEST(MapPicture, SquareCodesAndTerrainOfEveryRealLayoutAreFoundByTheirSectionHeaders) {
+    const struct {
+        const char* file;
+        bool eraxAfterEra, allowances, otherTools;
+        std::uint8_t era, terrain;  // ERA's byte where ERAX follows; the real terrain
+    } layouts[] = {
+        {"ERAX.PUD", true, false, false, 0, 3},     {"ERAXALOW.PUD", true, true, false, 0, 1},
+        {"ALOW.PUD", false, true, false, 0, 1},     {"WARGUS.PUD", false, false, true, 0, 3},
+        {"WARGUSER.PUD", true, false, true, 2, 0},
+    };
     TempDir folder, snaps;
     writeFile(folder / "QUORLAN.CFG", "/bin/true\r\n");
-    // The expansion set's layout puts the square codes 254 bytes after the fixed offset.
-    ASSERT_EQ(pudgen::squareCodeOffset(64, true), pudgen::squareCodeOffset(64, false) + 254);
-    writePatternMap(folder / "EXPANDED.PUD", 64, 0, "Expanded", true);
-    const auto run = runHeadless(folder.path(), "V Esc Esc", snaps / "run", runManager);
+    std::string keys;
+    for (const auto& layout : layouts) {
+        pudgen::MapSpec mapSpec;
+        mapSpec.side = 64;
+        mapSpec.description = layout.file;
+        mapSpec.terrain = layout.terrain;
+        mapSpec.eraxAfterEra = layout.eraxAfterEra;
+        mapSpec.eraFallback = layout.era;
+        mapSpec.allowances = layout.allowances;
+        mapSpec.expansion = layout.otherTools;
+        ASSERT_NE(pudgen::squareCodeOffset(mapSpec), 14990u + 8) << layout.file;
+        writePatternMap(folder / layout.file, mapSpec);
+        keys += "V Esc Down ";
+    }
+    const auto run = runHeadless(folder.path(), keys + "Esc", snaps / "run", runManager);
     ASSERT_EQ(run.exitCode, 0);
     const auto shots = frames(snaps / "run");
-    ASSERT_EQ(shots.size(), 1u);
-    Frame want{};
-    drawPicture(want, 129, 69, 64, 0);
-    drawText(want, 1, 1, "EXPANDED.PUD ", 15);
-    drawText(want, 1, 2, padded("Expanded", 31), 15);
-    EXPECT_TRUE(sameFrame(shots[0], want));
+    ASSERT_EQ(shots.size(), std::size(layouts));
+    // In the list's order: by name.
+    std::vector<std::size_t> order(std::size(layouts));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return std::string(layouts[a].file) < layouts[b].file; });
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto& layout = layouts[order[k]];
+        Frame want{};
+        drawPicture(want, 129, 69, 64, layout.terrain);
+        std::string name = layout.file;
+        name.resize(13, ' ');
+        drawText(want, 1, 1, name, 15);
+        drawText(want, 1, 2, padded(layout.file, 31), 15);
+        EXPECT_TRUE(sameFrame(shots[k], want)) << layout.file;
+    }
 }
 
 TEST(MapPicture, SquareCodeSectionOfAnotherSizeLeavesTheFixedOffset) {
