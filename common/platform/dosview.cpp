@@ -331,7 +331,9 @@ void View::assignDosNames() {
             if (!extensions.claim(dosnames::extensionOf(ext(order[k])))) leave(k);
         }
         const std::string_view groupBase = base(first);
-        if (dosnames::isValidBase(groupBase) && !given.contains(packedBase(dosnames::upper(groupBase)))) {
+        // A name kept from before may hold the base as its alias (only then is it looked up).
+        const bool heldByAKeptName = !given.empty() && given.contains(packedBase(dosnames::upper(groupBase)));
+        if (dosnames::isValidBase(groupBase) && !heldByAKeptName) {
             for (std::size_t k = begin; k < end; ++k) {
                 if ((order[k] & Leaves) != 0) continue;
                 // A member with the group's base: a name DOS can hold is its DOS name.
@@ -650,6 +652,8 @@ std::uint64_t reads = 0;
 std::uint64_t checkedAtKeys = 0;
 std::uint64_t missCheckedAtKeys = 0;
 bool missChecked = false;
+// Asked at every look-up: kept at hand.
+const Keyboard& keys = keyboard();
 
 void readAfresh() {
     std::shared_ptr<const View> names = std::move(earlier);
@@ -658,7 +662,7 @@ void readAfresh() {
     cache.reset();
     auto view = std::make_shared<View>();
     ++reads;
-    checkedAtKeys = keyboard().taken();
+    checkedAtKeys = keys.taken();
     // A folder that cannot be listed is not an empty one: acting on that picture would
     // ask again for files that are there and write over them. Nothing can go on, so
     // the run ends here, whether the caller checks its I/O or not.
@@ -712,10 +716,10 @@ bool View::Stamp::operator==(const Stamp& other) const {
 std::shared_ptr<const View> current() {
     if (!cache) {
         readAfresh();
-    } else if (const std::uint64_t keys = keyboard().taken(); keys != checkedAtKeys) {
+    } else if (const std::uint64_t taken = keys.taken(); taken != checkedAtKeys) {
         // A key may start a command: the folder may have changed while the program
         // waited for it. One look at the folder tells.
-        checkedAtKeys = keys;
+        checkedAtKeys = taken;
         if (folderChanged()) readAfresh();
     }
     if (!cache->finished()) cache->finish();
@@ -723,10 +727,10 @@ std::shared_ptr<const View> current() {
 }
 
 bool rereadIfChanged() {
-    const std::uint64_t keys = keyboard().taken();
-    if (!cache || (missChecked && missCheckedAtKeys == keys)) return false;
+    const std::uint64_t taken = keys.taken();
+    if (!cache || (missChecked && missCheckedAtKeys == taken)) return false;
     missChecked = true;
-    missCheckedAtKeys = keys;
+    missCheckedAtKeys = taken;
     if (!folderChanged()) return false;
     readAfresh();
     return true;
