@@ -42,7 +42,9 @@ bool fileExists(std::string_view name);
 void loadCatalogue();
 // Says "There are no PUD files in this directory." and ends the program with code 1.
 [[noreturn]] void endForNoMaps();
-// Bubble sort of entries 1..count by the first 8 characters of their names.
+// Sorts entries 1..count by the first 8 characters of their names (a stable sort: equal
+// names keep their directory order), writing a dot for every ten passes of the
+// exchange sort whose order it gives.
 void sortCatalogue();
 // The entry's file name with its extension (".TXT", ".PUD") replaced.
 ShortString<255> entryFileName(const MapEntry& entry, std::string_view extension);

@@ -18,6 +18,9 @@ namespace {
 
 class ProgramExecution : public ::testing::Test {
 protected:
+    // Each case has a folder of its own, which no view of another case's folder names.
+    void SetUp() override { platform::forgetDirectoryView(); }
+    void TearDown() override { platform::forgetDirectoryView(); }
     // A script that writes each of its arguments on a line of ARGS, between brackets.
     void recorder(const std::string& name) {
         script(name, "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > ARGS\nexit 3\n");
