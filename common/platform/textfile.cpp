@@ -147,6 +147,9 @@ int TextFile::release() {
 bool TextFile::fill(int& code) {
     if (atEnd_) return false;
     for (;;) {
+        // Each block, and each wait a signal cut short: a line without an end (a huge
+        // file, a device) is skipped block by block, and Ctrl-C ends it there.
+        checkBreak();
         const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {

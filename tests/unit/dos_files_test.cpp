@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -455,6 +457,61 @@ TEST_F(DosFilesTest, ABreakDuringALineLeavesTheLineWhole) {
         text.close();
         EXPECT_EQ(readFile(folder / "CUT.TXT"), std::string(before, 'x') + "MAP1.PUD\r\n") << before;
     }
+}
+
+// Ctrl-C (a signal, here an alarm that stands for it) ends the program in the middle
+// of a read that would never end by itself: an endless line skipped beyond the
+// capacity, and a read that waits on a pipe whose writer writes nothing.
+TEST_F(DosFilesTest, ABreakEndsAnEndlessReadOrAWait) {
+    ASSERT_EQ(::mkfifo((folder / "idle.pipe").c_str(), 0644), 0);
+    const std::string pipe = (folder / "idle.pipe").string();
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } reads[] = {
+        {"a text line without an end",
+         [] {
+             platform::TextFile text;
+             text.assign("/dev/zero");
+             text.reset();
+             std::string line;
+             text.readLine(line, 255);
+         }},
+        {"a text line from a silent pipe",
+         [&] {
+             platform::TextFile text;
+             text.assign(pipe);
+             text.reset();
+             std::string line;
+             text.readLine(line, 255);
+         }},
+        {"bytes from a silent pipe",
+         [&] {
+             platform::ByteFile bytes;
+             bytes.open(pipe);
+             char got[31];
+             bytes.read(got, sizeof got);
+         }},
+    };
+    struct sigaction onAlarm {}, before{};
+    onAlarm.sa_handler = [](int) { platform::requestBreak(); };
+    sigemptyset(&onAlarm.sa_mask);
+    ASSERT_EQ(::sigaction(SIGALRM, &onAlarm, &before), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);  // holds the pipe open
+    for (const auto& r : reads) {
+        const itimerval soon{{0, 0}, {0, 20000}};
+        ::setitimer(ITIMER_REAL, &soon, nullptr);
+        int exitCode = -1;
+        try {
+            r.read();
+        } catch (const platform::ProgramEnd& end) {
+            exitCode = end.exitCode;
+        }
+        EXPECT_EQ(exitCode, 255) << r.what;
+        platform::clearBreak();
+    }
+    ::close(writer);
+    ::sigaction(SIGALRM, &before, nullptr);
 }
 
 TEST_F(DosFilesTest, RewriteEmptiesAndLongOutputArrivesWhole) {
