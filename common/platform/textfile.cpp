@@ -1,10 +1,13 @@
 // Text files: buffered line input and output over host files, the printer and open
 // descriptors.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cp437.hpp"
 #include "platform/dosdir.hpp"
 #include "platform/dosfile.hpp"
 #include "platform/dosnames.hpp"
@@ -20,6 +23,8 @@ namespace {
 
 constexpr std::size_t BufferSize = 16 * 1024;
 constexpr char EndOfFileMark = 26;
+constexpr std::size_t MaxUtf8Bytes = 4;  // of one character
+bool isUtf8Continuation(char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80; }
 bool isPrinterName(std::string_view name) { return dosnames::canonicalDosName(name) == "PRN"; }
 
 }  // namespace
@@ -163,7 +168,7 @@ bool TextFile::fill(int& code) {
     }
 }
 
-std::string TextFile::readLineText(std::size_t capacity) {
+std::string TextFile::readLineText(std::size_t capacity, Utf8Check* check) {
     std::string line;
     if (mode_ != Mode::Input) {
         ioReport(mode_ == Mode::Closed ? ErrorFileNotOpen : ErrorNotOpenForInput);
@@ -180,11 +185,34 @@ std::string TextFile::readLineText(std::size_t capacity) {
             if ((pos_ < end_ || fill(code)) && buffer_[pos_] == '\n') ++pos_;
             break;
         }
+        if (check != nullptr) check->add(static_cast<std::uint8_t>(c));
         if (line.size() < capacity) line.push_back(c);
     }
     ioReport(code);
     return line;
 }
+
+TextLine TextFile::readTextLine(std::size_t characters) {
+    Utf8Check check;
+    // Enough bytes for as many UTF-8 characters, whatever the line turns out to be.
+    TextLine line{readLineText(MaxUtf8Bytes * characters, &check), false};
+    line.utf8 = check.valid() && !check.ascii();
+    std::size_t kept = 0;
+    if (line.utf8) {
+        // Each character begins with a byte that continues none.
+        std::size_t count = 0;
+        while (kept < line.bytes.size() && (count < characters || isUtf8Continuation(line.bytes[kept]))) {
+            if (!isUtf8Continuation(line.bytes[kept])) ++count;
+            ++kept;
+        }
+    } else {
+        kept = std::min(characters, line.bytes.size());
+    }
+    line.bytes.resize(kept);
+    return line;
+}
+
+std::string TextLine::dosText() const { return utf8 ? hostTextToScreen(bytes) : bytes; }
 
 bool TextFile::eof() {
     if (mode_ != Mode::Input) {

@@ -19,6 +19,12 @@ std::string numberedLines(int count) {
     return text;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 class Descriptions : public ::testing::Test, protected QuorlanSession {};
 
 TEST_F(Descriptions, WithoutADescriptionFileEnterAndBackspaceChangeNothing) {
@@ -99,6 +105,24 @@ TEST_F(Descriptions, HeldLinesArePrintedWholeWithAFormFeed) {
     }
 }
 
+// A description typed in a host editor (UTF-8) shows and prints as its characters; an
+// old DOS file (code page 437) as before; in a file of both, each line by its own.
+TEST_F(Descriptions, EachLineIsShownAndPrintedInItsOwnEncoding) {
+    map("RIVERS.PUD");
+    writeFile(folder / "RIVERS.TXT",
+              "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd\r\n"  // UTF-8
+              "Rivi\x8are \xc4 caf\x82 \xab\r\n"                  // code page 437
+              "\xe4\xb8\xad \xe2\x99\xaa\x07\r\n");                    // no code page form; acts on the screen
+    ASSERT_EQ(run("Enter P Esc Esc").exitCode, 0);
+    const std::size_t view = firstShowing("Esc - Return to Quorlan");
+    ASSERT_NE(view, 0u);
+    const auto shown = rows(view);
+    EXPECT_EQ(shown[0], "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd");
+    EXPECT_EQ(shown[1], "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd");
+    EXPECT_EQ(shown[2], "? ??");
+    EXPECT_EQ(printed(), "Rivi\x8are \xc4 caf\x82 \xab\r\nRivi\x8are \xc4 caf\x82 \xab\r\n? ??\r\n\f\r\n");
+}
+
 TEST_F(Descriptions, EraseOnlyOnYes) {
     map("RIVERS.PUD");
     const struct {
@@ -160,6 +184,9 @@ TEST_F(Editing, NewFileFromTheTemplateThenTheEditorOnItsHostName) {
         {"unix\nlines", "unix\r\nlines\r\n"},
         {"", "\r\n"},  // an empty template: one empty line
         {std::string(300, 'T') + "\r\nend\r\n", std::string(255, 'T') + "\r\nend\r\n"},
+        // As the file holds it, in either encoding, and cut after 255 characters.
+        {"Rivi\xc3\xa8re\r\nRivi\x8are\r\n", "Rivi\xc3\xa8re\r\nRivi\x8are\r\n"},
+        {repeated("\xc3\xa9", 300) + "\n", repeated("\xc3\xa9", 255) + "\r\n"},
         {std::nullopt, ""},
     };
     for (const auto& c : cases) {

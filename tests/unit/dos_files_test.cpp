@@ -408,6 +408,55 @@ TEST_F(DosFilesTest, CharactersBeyondTheCapacityAreSkipped) {
     text.close();
 }
 
+// Lines as editors write them: UTF-8 today, code page 437 under DOS. A line is kept as
+// the file holds it, cut after its first characters in its own encoding, and shown
+// through code page 437 when the whole line is UTF-8 beyond ASCII.
+TEST_F(DosFilesTest, EachLineIsReadInItsOwnEncoding) {
+    const std::string e = "\xc3\xa9";  // é in UTF-8; 82h in code page 437
+    const struct {
+        const char* what;
+        std::string line;
+        std::string kept;
+        bool utf8;
+        std::string shown;
+    } cases[] = {
+        {"ASCII", "Map name: Rivers", "Map name: Rivers", false, "Map name: Rivers"},
+        {"UTF-8", "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd", "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd", true,
+         "Rivi\x8a" "re \xc4 caf\x82 \xab"},
+        {"code page 437", "Rivi\x8a" "re \xc4 caf\x82 \xab", "Rivi\x8a" "re \xc4 caf\x82 \xab", false,
+         "Rivi\x8a" "re \xc4 caf\x82 \xab"},
+        {"UTF-8 and a stray byte", "caf" + e + " \xe9t\xe9", "caf" + e + " \xe9t\xe9", false, "caf" + e + " \xe9t\xe9"},
+        {"a cut character", "caf\xc3", "caf\xc3", false, "caf\xc3"},
+        {"an overlong slash", "a\xc0\xaf", "a\xc0\xaf", false, "a\xc0\xaf"},
+        {"characters the code page lacks", "\xc5\x81\xc3\xb3" "d\xc5\xba \xe4\xb8\xad \xf0\x9f\x98\x80", "\xc5\x81\xc3\xb3" "d\xc5\xba \xe4\xb8\xad \xf0\x9f\x98\x80", true,
+         "?\xa2" "d? ? ?"},
+        // Pictures of control codes show as those codes, but never as one the screen
+        // acts on (7 beeps, 8 goes back); nor does a control byte of a UTF-8 line.
+        {"pictures", "\xe2\x98\xba\xe2\x8c\x82\xe2\x99\xaa\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x99" + e + "\a\b",
+         "\xe2\x98\xba\xe2\x8c\x82\xe2\x99\xaa\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x99" + e + "\a\b", true, "\x01\x7f????\x82??"},
+        // Beyond the capacity: 79 characters of the line's own kind.
+        {"long UTF-8", std::string(78, 'a') + e + e + "zz", std::string(78, 'a') + e, true, std::string(78, 'a') + "\x82"},
+        {"long, not UTF-8 at its end", std::string(78, 'a') + e + std::string(300, 'z') + "\xff",
+         std::string(78, 'a') + "\xc3", false, std::string(78, 'a') + "\xc3"},
+        {"long code page 437", std::string(100, '\x82'), std::string(79, '\x82'), false, std::string(79, '\x82')},
+        // Across a refill of the input buffer.
+        {"UTF-8 around a refill", std::string(16383, ' ') + e, std::string(79, ' '), true, std::string(79, ' ')},
+    };
+    for (const auto& c : cases) {
+        file("lines.txt", c.line + "\r\nnext\n");
+        platform::TextFile text;
+        text.assign("LINES.TXT");
+        text.reset();
+        const platform::TextLine line = text.readTextLine(79);
+        EXPECT_EQ(line.bytes, c.kept) << c.what;
+        EXPECT_EQ(line.utf8, c.utf8) << c.what;
+        EXPECT_EQ(line.dosText(), c.shown) << c.what;
+        EXPECT_EQ(text.readTextLine(79).bytes, "next") << c.what;
+        EXPECT_TRUE(text.eof()) << c.what;
+        text.close();
+    }
+}
+
 TEST_F(DosFilesTest, LineEndsAcrossBufferRefillsAreOneLineEnd) {
     // Lines around the 16 KiB input buffer, so that CR, LF and the pair fall on each
     // side of a refill.
