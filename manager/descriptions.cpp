@@ -158,7 +158,7 @@ void newDescriptionFile(const ShortString<255>& name) {
     {
         platform::IoCheckOff unchecked;
         templateFile.assign(TemplateFileName);
-        templateFile.reset();
+        templateFile.resetRegularFile();  // a device, a pipe or a folder is no template
         opened = platform::ioResult();
     }
     platform::TextFile description;
@@ -173,6 +173,8 @@ void newDescriptionFile(const ShortString<255>& name) {
         description.close();
         return;
     }
+    // No one reads the template's text in its copy who could not read the template.
+    description.limitReadersTo(templateFile);
     description.rewrite();
     // Line by line as the file holds it: the user's editor gets back the encoding it
     // wrote.

@@ -75,6 +75,9 @@ public:
     // called; it empties nothing). close() flushes but leaves the descriptor open.
     void assignDescriptor(int fd);
     void reset();  // open for reading
+    // Opens for reading only a regular file: a device, a pipe or a directory put in its
+    // place gives 5, as a directory does, before anything is read.
+    void resetRegularFile();
     // Opens for writing a file that replaces the earlier one of its name: the new text
     // goes to a file beside it that takes the name when the file is closed (or given up
     // at the program's end), unless a write to it failed, so the name never holds a
@@ -84,6 +87,9 @@ public:
     // For a file the program can always make again: its rewritten text is not forced
     // to the disk before it takes the name (see hostio::Replacement::durable).
     void setRemakeable(bool remakeable) { durable_ = !remakeable; }
+    // For a file made from `source` (open): the users who cannot read that one get no
+    // access to the file rewritten from it. Set before rewrite().
+    void limitReadersTo(const TextFile& source);
     void close();  // flushes; a write that did not go through whole gives 101
 
     // Reads a line into `line`, at most `capacity` characters; the rest of a longer
@@ -135,6 +141,7 @@ private:
     std::string temporaryName_;  // where it is written until then; empty when in place
     bool writeFailed_ = false;
     bool durable_ = true;
+    unsigned permissionLimit_ = 07777;
     Mode mode_ = Mode::Closed;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;  // input: next byte; output: bytes buffered

@@ -74,6 +74,25 @@ void TextFile::reset() {
     ioReport(0);
 }
 
+void TextFile::resetRegularFile() {
+    reset();
+    if (mode_ != Mode::Input) return;
+    struct stat st{};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return;
+    closeQuietly();
+    ioReport(AccessDenied);
+}
+
+void TextFile::limitReadersTo(const TextFile& source) {
+    struct stat st{};
+    permissionLimit_ = 07777;
+    if (source.fd_ < 0 || ::fstat(source.fd_, &st) != 0) return;
+    // Owner, group, others: each class keeps its bits only where it may read the source.
+    constexpr mode_t classes[][2] = {{S_IRUSR, S_IRWXU}, {S_IRGRP, S_IRWXG}, {S_IROTH, S_IRWXO}};
+    for (const auto& [read, all] : classes)
+        if ((st.st_mode & read) == 0) permissionLimit_ &= ~static_cast<unsigned>(all);
+}
+
 void TextFile::rewrite() {
     closeQuietly();
     if (ownsFd_) {
@@ -84,7 +103,7 @@ void TextFile::rewrite() {
             printerChild_ = channel.child;
         } else {
             hostio::Replacement replacement;
-            const int code = hostio::beginReplacement(hostNameForNew(name_), replacement);
+            const int code = hostio::beginReplacement(hostNameForNew(name_), replacement, permissionLimit_);
             if (code != 0) return ioReport(code);
             if (!replacement.temporary.empty()) noteFileCreated(replacement.temporary);
             fd_ = replacement.fd;

@@ -2,8 +2,11 @@
 // with a real editor program (a script), new files from the template, erasing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,6 +221,42 @@ TEST_F(Editing, NewFileFromTheTemplateThenTheEditorOnItsHostName) {
         EXPECT_EQ(rows(last - 1).at(0), "RIVERS.TXT");
         EXPECT_EQ(listMarks(rows(last), 3), "D ");
     }
+}
+
+// Only a regular file is a template, and what is made from it is no more readable
+// than it: a private template gives a private description.
+TEST_F(Editing, ATemplateIsARegularFileAndItsCopyNoMoreReadable) {
+    map("rivers.pud");
+    recordingEditor();
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        bool isTemplate;
+        ::mode_t made;  // under the mask 022
+    } cases[] = {
+        {"0644", [](const std::filesystem::path& p) { writeFile(p, "Players:\r\n"); }, true, 0644},
+        {"0600", [](const std::filesystem::path& p) {
+             writeFile(p, "Players:\r\n");
+             ::chmod(p.c_str(), 0600);
+         }, true, 0600},
+        {"/dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }, false, 0644},
+        {"/dev/urandom", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/urandom", p); }, false, 0644},
+        {"a FIFO", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0644); }, false, 0644},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, false, 0644},
+    };
+    const ::mode_t before = ::umask(022);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder / "TEMPLATE.TXT");
+        std::filesystem::remove(folder / "rivers.txt");
+        c.make(folder / "TEMPLATE.TXT");
+        ASSERT_EQ(run(c.isTemplate ? "D Esc" : "D Space Esc").exitCode, 0) << c.what;
+        EXPECT_EQ(file("rivers.txt"), std::string(c.isTemplate ? "Players:\r\n" : "") + "edited\n") << c.what;
+        EXPECT_EQ(firstShowing("Could not locate TEMPLATE.TXT") != 0, !c.isTemplate) << c.what;
+        struct stat st{};
+        ASSERT_EQ(::stat((folder / "rivers.txt").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.made) << c.what;
+    }
+    ::umask(before);
 }
 
 TEST_F(Editing, AnExistingFileIsEditedAsItIs) {

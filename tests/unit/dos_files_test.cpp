@@ -364,6 +364,77 @@ TEST_F(DosFilesTest, ARewrittenFileTakesItsNameWhenCompleteWithItsPermissions) {
     EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"quorlan.cfg"});
 }
 
+// A file made from another (a description from the template) gives no access to
+// those who cannot read the other; the others keep what the user's mask gives.
+TEST_F(DosFilesTest, AFileMadeFromAnotherIsNoMoreReadableThanIt) {
+    const struct {
+        ::mode_t source;
+        ::mode_t mask;
+        ::mode_t made;
+    } cases[] = {
+        {0600, 022, 0600}, {0600, 002, 0600}, {0640, 002, 0660}, {0604, 022, 0604},
+        {0644, 022, 0644}, {0644, 077, 0600}, {0444, 022, 0644}, {0400, 002, 0600},
+        {0755, 022, 0644},
+    };
+    for (const auto& c : cases) {
+        file("template.txt", "text\r\n");
+        ::chmod((folder / "template.txt").c_str(), c.source);
+        std::filesystem::remove(folder / "MADE.TXT");
+        platform::invalidateDirectoryView();
+        const ::mode_t before = ::umask(c.mask);
+        platform::TextFile source;
+        source.assign("TEMPLATE.TXT");
+        source.reset();
+        platform::TextFile made;
+        made.assign("MADE.TXT");
+        made.limitReadersTo(source);
+        made.rewrite();
+        made.writeLine("text");
+        made.close();
+        source.close();
+        ::umask(before);
+        struct stat st{};
+        ASSERT_EQ(::stat((folder / "MADE.TXT").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.made) << std::oct << c.source << " under " << c.mask;
+    }
+}
+
+// Only a regular file is opened by resetRegularFile: a device or a pipe put in the
+// place of a listed file (or named by a host path) is refused before anything is read.
+TEST_F(DosFilesTest, OnlyARegularFileOpensAsOne) {
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::string target;
+        int code;
+    } cases[] = {
+        {"a regular file", (folder / "plain").string(), 0},
+        {"/dev/zero", "/dev/zero", 5},
+        {"/dev/urandom", "/dev/urandom", 5},
+        {"a pipe", (folder / "pipe").string(), 5},
+        {"a directory", folder.path().string(), 5},
+    };
+    writeFile(folder / "plain", "text\r\n");
+    for (const auto& c : cases) {
+        file("listed.txt", "listed\r\n");
+        ASSERT_TRUE(platform::findEntry("LISTED.TXT")) << "the view holds it as a file";
+        std::filesystem::remove(folder / "listed.txt");
+        std::filesystem::create_symlink(c.target, folder / "listed.txt");
+        for (const std::string& name : {std::string("LISTED.TXT"), c.target}) {
+            platform::TextFile text;
+            text.assign(name);
+            EXPECT_EQ(codeOf([&] { text.resetRegularFile(); }), c.code) << c.what << " as " << name;
+            if (c.code == 0) {
+                EXPECT_EQ(text.readTextLine(255).bytes, "text") << c.what;
+                text.close();
+            } else {
+                EXPECT_EQ(codeOf([&] { text.close(); }), platform::ErrorFileNotOpen) << c.what << " as " << name;
+            }
+        }
+        std::filesystem::remove(folder / "listed.txt");
+    }
+}
+
 TEST_F(DosFilesTest, LinesEndAtCrLfLoneCrOrLoneLf) {
     EXPECT_EQ(linesOf("crlf\r\ncr\rlf\n\r\nlast"), (std::vector<std::string>{"crlf", "cr", "lf", "", "last"}));
     EXPECT_EQ(linesOf("one\r\n"), (std::vector<std::string>{"one"}));
