@@ -124,7 +124,7 @@ std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos) {
 
 bool isUtf8(std::string_view text) {
     Utf8Check check;
-    for (const char c : text) check.add(static_cast<std::uint8_t>(c));
+    check.add(text);
     return check.valid();
 }
 
@@ -206,6 +206,14 @@ void Utf8Check::add(std::uint8_t byte) {
     }
     ch_ = (ch_ << 6) | (byte & 0x3Fu);
     if (--follow_ == 0 && !isWellFormed(ch_, least_)) broken_ = true;
+}
+
+void Utf8Check::add(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size() && !broken_; ++i) {
+        // ASCII between characters, most of most text, needs no more than a look.
+        if (follow_ == 0 && static_cast<std::uint8_t>(bytes[i]) < 0x80) continue;
+        add(static_cast<std::uint8_t>(bytes[i]));
+    }
 }
 
 int unicodeToCp437(char32_t ch) {

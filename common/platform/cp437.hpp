@@ -46,6 +46,7 @@ std::string hostTextToScreen(std::string_view utf8);
 class Utf8Check {
 public:
     void add(std::uint8_t byte);
+    void add(std::string_view bytes);
     bool valid() const { return !broken_ && follow_ == 0; }
     bool ascii() const { return ascii_; }
 

@@ -24,6 +24,7 @@ namespace {
 constexpr std::size_t BufferSize = 16 * 1024;
 constexpr char EndOfFileMark = 26;
 constexpr std::size_t MaxUtf8Bytes = 4;  // of one character
+bool isLineStop(char c) { return c == '\n' || c == '\r' || c == EndOfFileMark; }
 bool isUtf8Continuation(char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80; }
 bool isPrinterName(std::string_view name) { return dosnames::canonicalDosName(name) == "PRN"; }
 
@@ -196,16 +197,20 @@ std::string TextFile::readLineText(std::size_t capacity, Utf8Check* check) {
     int code = 0;
     for (;;) {
         if (pos_ == end_ && !fill(code)) break;
+        // The line's bytes in this block, up to its end or the block's, taken at once:
+        // a line of gigabytes is skipped at the speed of the reads.
+        const char* from = buffer_.data() + pos_;
+        const char* stop = std::find_if(from, static_cast<const char*>(buffer_.data() + end_), isLineStop);
+        const auto run = static_cast<std::size_t>(stop - from);
+        if (line.size() < capacity) line.append(from, std::min(run, capacity - line.size()));
+        if (check != nullptr) check->add(std::string_view(from, run));
+        pos_ += run;
+        if (pos_ == end_) continue;
         const char c = buffer_[pos_];
         if (c == EndOfFileMark) break;  // stays, so eof() holds from here on
         ++pos_;
-        if (c == '\n') break;
-        if (c == '\r') {
-            if ((pos_ < end_ || fill(code)) && buffer_[pos_] == '\n') ++pos_;
-            break;
-        }
-        if (check != nullptr) check->add(static_cast<std::uint8_t>(c));
-        if (line.size() < capacity) line.push_back(c);
+        if (c == '\r' && (pos_ < end_ || fill(code)) && buffer_[pos_] == '\n') ++pos_;
+        break;
     }
     ioReport(code);
     return line;
