@@ -4,7 +4,9 @@
 // is cut; the first line is read before the end is tested. The first input byte sets
 // the capacity, the second how close to the reader's 16 KiB block boundary the data
 // starts (a CR at the end of one block and its LF at the start of the next must make
-// one line end).
+// one line end). Read again as lines of their own encodings (UTF-8 or code page 437),
+// they are cut after as many characters of their own kind.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_folder.hpp"
+#include "platform/cp437.hpp"
 #include "platform/dosfile.hpp"
 #include "platform/runtime.hpp"
 #include "shortstring.hpp"
@@ -19,6 +22,25 @@
 namespace {
 
 constexpr std::size_t ReaderBlock = 16 * 1024;
+
+// A whole line as readTextLine keeps it: its first `capacity` characters, UTF-8
+// characters when the line is UTF-8 beyond ASCII, else bytes.
+platform::TextLine modelTextLine(const std::string& whole, std::size_t capacity) {
+    platform::Utf8Check check;
+    for (const char c : whole) check.add(static_cast<std::uint8_t>(c));
+    platform::TextLine line{whole, check.valid() && !check.ascii()};
+    if (!line.utf8) {
+        line.bytes.resize(std::min(capacity, whole.size()));
+        return line;
+    }
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < whole.size(); ++end) {
+        if ((static_cast<std::uint8_t>(whole[end]) & 0xC0) == 0x80) continue;
+        if (count++ == capacity) break;
+    }
+    line.bytes.resize(end);
+    return line;
+}
 
 std::vector<std::string> modelLines(const std::string& text, std::size_t capacity) {
     const std::string data = text.substr(0, text.find('\x1a'));
@@ -62,5 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.close();
     if (platform::ioResult() != 0) std::abort();
     if (lines != modelLines(text, capacity)) std::abort();
+
+    // The same lines in their own encodings; shown, never a code the screen acts on.
+    const std::vector<std::string> wholeLines = modelLines(text, text.size());
+    file.reset();
+    for (const std::string& whole : wholeLines) {
+        const platform::TextLine line = file.readTextLine(capacity);
+        const platform::TextLine model = modelTextLine(whole, capacity);
+        if (line.bytes != model.bytes || line.utf8 != model.utf8) std::abort();
+        if (line.utf8 && line.dosText().find_first_of("\a\b\n\r") != std::string::npos) std::abort();
+    }
+    if (!file.eof()) std::abort();
+    file.close();
+    if (platform::ioResult() != 0) std::abort();
     return 0;
 }

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr std::string_view TemplateFileName = "TEMPLATE.TXT";
+constexpr std::size_t TemplateLineCapacity = 255;
 constexpr std::uint8_t ViewerAttr = 31;      // white on blue
 constexpr std::uint8_t ViewerHelpAttr = 30;  // yellow on blue
 constexpr int ViewerRows = 24;
@@ -42,6 +43,7 @@ std::unique_ptr<ViewerLine[]> allocateLineStore() {
 
 // Reads up to 299 lines, the first one before any test for the end, so that an empty
 // file is one empty line. Gives the count; `complete` tells whether the file ended.
+// Each line is held as it is shown: one written in UTF-8 through code page 437.
 std::uint16_t readDescriptionLines(const ShortString<255>& name, ViewerLine* lines, bool& complete) {
     platform::TextFile file;
     file.assign(name.view());
@@ -49,7 +51,7 @@ std::uint16_t readDescriptionLines(const ShortString<255>& name, ViewerLine* lin
     std::uint16_t count = 0;
     do {
         ++count;
-        file.readLine(lines[count - 1]);
+        lines[count - 1].assign(file.readTextLine(ViewerLine::capacity).dosText());
         complete = file.eof();
     } while (!complete && count < ViewerLineLimit);
     file.close();
@@ -156,7 +158,7 @@ void newDescriptionFile(const ShortString<255>& name) {
     {
         platform::IoCheckOff unchecked;
         templateFile.assign(TemplateFileName);
-        templateFile.reset();
+        templateFile.resetRegularFile();  // a device, a pipe or a folder is no template
         opened = platform::ioResult();
     }
     platform::TextFile description;
@@ -171,11 +173,13 @@ void newDescriptionFile(const ShortString<255>& name) {
         description.close();
         return;
     }
+    // No one reads the template's text in its copy who could not read the template.
+    description.limitReadersTo(templateFile);
     description.rewrite();
+    // Line by line as the file holds it: the user's editor gets back the encoding it
+    // wrote.
     do {
-        ShortString<255> line;
-        templateFile.readLine(line);
-        description.writeLine(line.view());
+        description.writeLine(templateFile.readTextLine(TemplateLineCapacity).bytes);
     } while (!templateFile.eof());
     templateFile.close();
     description.close();

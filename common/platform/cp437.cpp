@@ -86,40 +86,50 @@ std::string_view cp437ToUtf8(std::uint8_t code) { return utf8Table().text[code];
 
 namespace {
 
+struct Utf8Form {
+    int follow = 0;  // 0: no lead byte of a well-formed character
+    char32_t bits = 0;
+    char32_t least = 0;  // the smallest character of this length: shorter ones are overlong
+};
+
+Utf8Form utf8Form(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return {1, lead & 0x1Fu, 0x80};
+    if (lead >= 0xE0 && lead <= 0xEF) return {2, lead & 0x0Fu, 0x800};
+    if (lead >= 0xF0 && lead <= 0xF4) return {3, lead & 0x07u, 0x10000};
+    return {};
+}
+
+bool isContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+bool isWellFormed(char32_t ch, char32_t least) { return ch >= least && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF); }
+
 // One UTF-8 character from `pos` on, moved past; nothing (and `pos` past one byte) for
 // a byte that does not begin a well-formed character (overlong forms, surrogates and
 // values beyond U+10FFFF included).
 std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos) {
     const auto lead = static_cast<std::uint8_t>(text[pos++]);
     if (lead < 0x80) return lead;
-    struct Form {
-        int follow;
-        char32_t bits;
-        char32_t least;  // the smallest character of this length: shorter ones are overlong
-    };
-    Form form{};
-    if (lead >= 0xC2 && lead <= 0xDF) form = {1, lead & 0x1Fu, 0x80};
-    else if (lead >= 0xE0 && lead <= 0xEF) form = {2, lead & 0x0Fu, 0x800};
-    else if (lead >= 0xF0 && lead <= 0xF4) form = {3, lead & 0x07u, 0x10000};
-    else return std::nullopt;
-    const int follow = form.follow;
-    const char32_t least = form.least;
+    const Utf8Form form = utf8Form(lead);
+    if (form.follow == 0) return std::nullopt;
     char32_t ch = form.bits;
     std::size_t at = pos;
-    for (int i = 0; i < follow; ++i, ++at) {
-        if (at >= text.size() || (static_cast<std::uint8_t>(text[at]) & 0xC0) != 0x80) return std::nullopt;
+    for (int i = 0; i < form.follow; ++i, ++at) {
+        if (at >= text.size() || !isContinuation(static_cast<std::uint8_t>(text[at]))) return std::nullopt;
         ch = (ch << 6) | (static_cast<std::uint8_t>(text[at]) & 0x3Fu);
     }
-    if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+    if (!isWellFormed(ch, form.least)) return std::nullopt;
     pos = at;
     return ch;
 }
 
 bool isUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();)
-        if (!nextUtf8(text, pos)) return false;
-    return true;
+    Utf8Check check;
+    check.add(text);
+    return check.valid();
 }
+
+// Codes that the console acts on rather than shows.
+bool actsOnScreen(int code) { return code == 7 || code == 8 || code == 10 || code == 13; }
 
 }  // namespace
 
@@ -165,6 +175,45 @@ std::string dosToHost(std::string_view cp437) {
 
 std::string storedTextToDos(std::string_view bytes) {
     return isUtf8(bytes) ? hostToDos(bytes) : std::string(bytes);
+}
+
+std::string hostTextToScreen(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const auto ch = nextUtf8(utf8, pos);
+        const int code = ch ? unicodeToCp437(*ch) : -1;
+        out += code < 0 || actsOnScreen(code) ? '?' : static_cast<char>(code);
+    }
+    return out;
+}
+
+void Utf8Check::add(std::uint8_t byte) {
+    if (broken_) return;
+    if (follow_ == 0) {
+        if (byte < 0x80) return;
+        ascii_ = false;
+        const Utf8Form form = utf8Form(byte);
+        broken_ = form.follow == 0;
+        follow_ = form.follow;
+        ch_ = form.bits;
+        least_ = form.least;
+        return;
+    }
+    if (!isContinuation(byte)) {
+        broken_ = true;
+        return;
+    }
+    ch_ = (ch_ << 6) | (byte & 0x3Fu);
+    if (--follow_ == 0 && !isWellFormed(ch_, least_)) broken_ = true;
+}
+
+void Utf8Check::add(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size() && !broken_; ++i) {
+        // ASCII between characters, most of most text, needs no more than a look.
+        if (follow_ == 0 && static_cast<std::uint8_t>(bytes[i]) < 0x80) continue;
+        add(static_cast<std::uint8_t>(bytes[i]));
+    }
 }
 
 int unicodeToCp437(char32_t ch) {

@@ -36,4 +36,26 @@ std::string dosToHost(std::string_view cp437);
 // when it is valid UTF-8 (converted as hostToDos does), else taken as DOS text as it is.
 std::string storedTextToDos(std::string_view bytes);
 
+// UTF-8 text (well-formed) as DOS text to be shown: each character by its code page
+// code, the pictures of control codes included, and '?' for one that the code page
+// lacks or whose code acts on the screen (7, 8, 10 and 13, in any spelling).
+std::string hostTextToScreen(std::string_view utf8);
+
+// Whether bytes taken one at a time are well-formed UTF-8, and whether any of them lies
+// beyond ASCII: so a line too long to be kept is judged whole all the same.
+class Utf8Check {
+public:
+    void add(std::uint8_t byte);
+    void add(std::string_view bytes);
+    bool valid() const { return !broken_ && follow_ == 0; }
+    bool ascii() const { return ascii_; }
+
+private:
+    int follow_ = 0;      // continuation bytes still to come
+    char32_t ch_ = 0;     // the character so far
+    char32_t least_ = 0;  // the smallest character of its length: a smaller one is overlong
+    bool broken_ = false;
+    bool ascii_ = true;
+};
+
 }  // namespace platform

@@ -62,6 +62,7 @@ int ByteFile::transfer(void* buffer, std::size_t count, std::size_t& done) {
     if (fd_ < 0) return ErrorFileNotOpen;
     auto* bytes = static_cast<char*>(buffer);
     while (done < count) {
+        checkBreak();  // a pipe or device may keep the read waiting
         const ssize_t n = positioned_ ? ::pread(fd_, bytes + done, count - done, static_cast<off_t>(position_))
                                       : ::read(fd_, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;

@@ -44,6 +44,20 @@ private:
 // Erases a file of the current directory by its DOS name.
 void eraseFile(std::string_view name);
 
+class Utf8Check;
+
+// A line of a text file as it stands in the file: today's editors write UTF-8, DOS ones
+// wrote code page 437.
+struct TextLine {
+    // Its first characters: whole UTF-8 characters when `utf8`, else bytes.
+    std::string bytes;
+    // The whole line is well-formed UTF-8 and not plain ASCII.
+    bool utf8 = false;
+    // The line as DOS text to be shown: a UTF-8 line through code page 437 (see
+    // hostTextToScreen), any other line as its bytes.
+    std::string dosText() const;
+};
+
 // A text file: a file of the current directory, the printer "PRN", or an already open
 // host descriptor (standard output). Lines read end at CR LF, a lone CR or a lone LF;
 // the mark 26 ends the file; lines written end in CR LF.
@@ -61,6 +75,9 @@ public:
     // called; it empties nothing). close() flushes but leaves the descriptor open.
     void assignDescriptor(int fd);
     void reset();  // open for reading
+    // Opens for reading only a regular file: a device, a pipe or a directory put in its
+    // place gives 5, as a directory does, before anything is read.
+    void resetRegularFile();
     // Opens for writing a file that replaces the earlier one of its name: the new text
     // goes to a file beside it that takes the name when the file is closed (or given up
     // at the program's end), unless a write to it failed, so the name never holds a
@@ -70,6 +87,9 @@ public:
     // For a file the program can always make again: its rewritten text is not forced
     // to the disk before it takes the name (see hostio::Replacement::durable).
     void setRemakeable(bool remakeable) { durable_ = !remakeable; }
+    // For a file made from `source` (open): the users who cannot read that one get no
+    // access to the file rewritten from it. Set before rewrite().
+    void limitReadersTo(const TextFile& source);
     void close();  // flushes; a write that did not go through whole gives 101
 
     // Reads a line into `line`, at most `capacity` characters; the rest of a longer
@@ -82,6 +102,10 @@ public:
     // The same into a host string of any capacity (text stored in UTF-8, whose
     // characters may take three bytes each).
     void readLine(std::string& line, std::size_t capacity) { line = readLineText(capacity); }
+    // A line of a file that people write with their own editors, at most `characters`
+    // characters of it (UTF-8 characters when the line is UTF-8, else bytes); the rest
+    // of a longer line is skipped.
+    TextLine readTextLine(std::size_t characters);
     bool eof();
 
     void write(std::string_view text);
@@ -91,7 +115,8 @@ public:
     void writeLine(std::string_view text = {});
 
 private:
-    std::string readLineText(std::size_t capacity);
+    // The line's first `capacity` bytes; every byte of the whole line goes to `check`.
+    std::string readLineText(std::size_t capacity, Utf8Check* check = nullptr);
     // Reads the next block of input; false at the end of the data or on a read error
     // (whose DOS code is left in `code`).
     bool fill(int& code);
@@ -116,6 +141,7 @@ private:
     std::string temporaryName_;  // where it is written until then; empty when in place
     bool writeFailed_ = false;
     bool durable_ = true;
+    unsigned permissionLimit_ = 07777;
     Mode mode_ = Mode::Closed;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;  // input: next byte; output: bytes buffered

@@ -66,7 +66,7 @@ int openListedFile(const std::string& hostName) {
     return fd;
 }
 
-int beginReplacement(const std::string& hostName, Replacement& replacement) {
+int beginReplacement(const std::string& hostName, Replacement& replacement, unsigned permissionLimit) {
     replacement = Replacement{};
     mode_t mode = 0666;
     bool replacing = false;
@@ -91,6 +91,7 @@ int beginReplacement(const std::string& hostName, Replacement& replacement) {
     } else if (errno != ENOENT) {
         return dosErrorFromErrno(errno);
     }
+    mode &= static_cast<mode_t>(permissionLimit);
 
     for (unsigned serial = 0; serial < TemporaryTries; ++serial) {
         std::string temporary = temporaryNameFor(hostName, serial);

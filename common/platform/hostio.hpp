@@ -32,8 +32,10 @@ struct Replacement {
 // (to a file, dangling, or anyone's) is refused with 5 and nothing is changed, as are a
 // directory and a file marked read-only (whoever runs the program) or not writable by
 // the user. The temporary file is created exclusively, never through a link, with the
-// permissions of the file it replaces. Gives 0 or the DOS code of the failure.
-int beginReplacement(const std::string& hostName, Replacement& replacement);
+// permissions of the file it replaces, and never more than `permissionLimit` allows
+// (a file made from another is no more readable than that one). Gives 0 or the DOS
+// code of the failure.
+int beginReplacement(const std::string& hostName, Replacement& replacement, unsigned permissionLimit = 07777);
 // Puts the written file in place of the target: 0, or the DOS code of the failure
 // (101 when the data did not reach the disk), in which case the target is as it was
 // and the temporary file is gone.

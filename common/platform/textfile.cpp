@@ -1,10 +1,13 @@
 // Text files: buffered line input and output over host files, the printer and open
 // descriptors.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cp437.hpp"
 #include "platform/dosdir.hpp"
 #include "platform/dosfile.hpp"
 #include "platform/dosnames.hpp"
@@ -20,6 +23,9 @@ namespace {
 
 constexpr std::size_t BufferSize = 16 * 1024;
 constexpr char EndOfFileMark = 26;
+constexpr std::size_t MaxUtf8Bytes = 4;  // of one character
+bool isLineStop(char c) { return c == '\n' || c == '\r' || c == EndOfFileMark; }
+bool isUtf8Continuation(char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80; }
 bool isPrinterName(std::string_view name) { return dosnames::canonicalDosName(name) == "PRN"; }
 
 }  // namespace
@@ -69,6 +75,25 @@ void TextFile::reset() {
     ioReport(0);
 }
 
+void TextFile::resetRegularFile() {
+    reset();
+    if (mode_ != Mode::Input) return;
+    struct stat st{};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return;
+    closeQuietly();
+    ioReport(AccessDenied);
+}
+
+void TextFile::limitReadersTo(const TextFile& source) {
+    struct stat st{};
+    permissionLimit_ = 07777;
+    if (source.fd_ < 0 || ::fstat(source.fd_, &st) != 0) return;
+    // Owner, group, others: each class keeps its bits only where it may read the source.
+    constexpr mode_t classes[][2] = {{S_IRUSR, S_IRWXU}, {S_IRGRP, S_IRWXG}, {S_IROTH, S_IRWXO}};
+    for (const auto& [read, all] : classes)
+        if ((st.st_mode & read) == 0) permissionLimit_ &= ~static_cast<unsigned>(all);
+}
+
 void TextFile::rewrite() {
     closeQuietly();
     if (ownsFd_) {
@@ -79,7 +104,7 @@ void TextFile::rewrite() {
             printerChild_ = channel.child;
         } else {
             hostio::Replacement replacement;
-            const int code = hostio::beginReplacement(hostNameForNew(name_), replacement);
+            const int code = hostio::beginReplacement(hostNameForNew(name_), replacement, permissionLimit_);
             if (code != 0) return ioReport(code);
             if (!replacement.temporary.empty()) noteFileCreated(replacement.temporary);
             fd_ = replacement.fd;
@@ -147,6 +172,9 @@ int TextFile::release() {
 bool TextFile::fill(int& code) {
     if (atEnd_) return false;
     for (;;) {
+        // Each block, and each wait a signal cut short: a line without an end (a huge
+        // file, a device) is skipped block by block, and Ctrl-C ends it there.
+        checkBreak();
         const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -160,7 +188,7 @@ bool TextFile::fill(int& code) {
     }
 }
 
-std::string TextFile::readLineText(std::size_t capacity) {
+std::string TextFile::readLineText(std::size_t capacity, Utf8Check* check) {
     std::string line;
     if (mode_ != Mode::Input) {
         ioReport(mode_ == Mode::Closed ? ErrorFileNotOpen : ErrorNotOpenForInput);
@@ -169,19 +197,46 @@ std::string TextFile::readLineText(std::size_t capacity) {
     int code = 0;
     for (;;) {
         if (pos_ == end_ && !fill(code)) break;
+        // The line's bytes in this block, up to its end or the block's, taken at once:
+        // a line of gigabytes is skipped at the speed of the reads.
+        const char* from = buffer_.data() + pos_;
+        const char* stop = std::find_if(from, static_cast<const char*>(buffer_.data() + end_), isLineStop);
+        const auto run = static_cast<std::size_t>(stop - from);
+        if (line.size() < capacity) line.append(from, std::min(run, capacity - line.size()));
+        if (check != nullptr) check->add(std::string_view(from, run));
+        pos_ += run;
+        if (pos_ == end_) continue;
         const char c = buffer_[pos_];
         if (c == EndOfFileMark) break;  // stays, so eof() holds from here on
         ++pos_;
-        if (c == '\n') break;
-        if (c == '\r') {
-            if ((pos_ < end_ || fill(code)) && buffer_[pos_] == '\n') ++pos_;
-            break;
-        }
-        if (line.size() < capacity) line.push_back(c);
+        if (c == '\r' && (pos_ < end_ || fill(code)) && buffer_[pos_] == '\n') ++pos_;
+        break;
     }
     ioReport(code);
     return line;
 }
+
+TextLine TextFile::readTextLine(std::size_t characters) {
+    Utf8Check check;
+    // Enough bytes for as many UTF-8 characters, whatever the line turns out to be.
+    TextLine line{readLineText(MaxUtf8Bytes * characters, &check), false};
+    line.utf8 = check.valid() && !check.ascii();
+    std::size_t kept = 0;
+    if (line.utf8) {
+        // Each character begins with a byte that continues none.
+        std::size_t count = 0;
+        while (kept < line.bytes.size() && (count < characters || isUtf8Continuation(line.bytes[kept]))) {
+            if (!isUtf8Continuation(line.bytes[kept])) ++count;
+            ++kept;
+        }
+    } else {
+        kept = std::min(characters, line.bytes.size());
+    }
+    line.bytes.resize(kept);
+    return line;
+}
+
+std::string TextLine::dosText() const { return utf8 ? hostTextToScreen(bytes) : bytes; }
 
 bool TextFile::eof() {
     if (mode_ != Mode::Input) {

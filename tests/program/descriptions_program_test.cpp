@@ -2,8 +2,11 @@
 // with a real editor program (a script), new files from the template, erasing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,12 @@ std::string numberedLines(int count) {
     std::string text;
     for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
     return text;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 class Descriptions : public ::testing::Test, protected QuorlanSession {};
@@ -99,6 +108,24 @@ TEST_F(Descriptions, HeldLinesArePrintedWholeWithAFormFeed) {
     }
 }
 
+// A description typed in a host editor (UTF-8) shows and prints as its characters; an
+// old DOS file (code page 437) as before; in a file of both, each line by its own.
+TEST_F(Descriptions, EachLineIsShownAndPrintedInItsOwnEncoding) {
+    map("RIVERS.PUD");
+    writeFile(folder / "RIVERS.TXT",
+              "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd\r\n"  // UTF-8
+              "Rivi\x8are \xc4 caf\x82 \xab\r\n"                  // code page 437
+              "\xe4\xb8\xad \xe2\x99\xaa\x07\r\n");                    // no code page form; acts on the screen
+    ASSERT_EQ(run("Enter P Esc Esc").exitCode, 0);
+    const std::size_t view = firstShowing("Esc - Return to Quorlan");
+    ASSERT_NE(view, 0u);
+    const auto shown = rows(view);
+    EXPECT_EQ(shown[0], "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd");
+    EXPECT_EQ(shown[1], "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd");
+    EXPECT_EQ(shown[2], "? ??");
+    EXPECT_EQ(printed(), "Rivi\x8are \xc4 caf\x82 \xab\r\nRivi\x8are \xc4 caf\x82 \xab\r\n? ??\r\n\f\r\n");
+}
+
 TEST_F(Descriptions, EraseOnlyOnYes) {
     map("RIVERS.PUD");
     const struct {
@@ -160,6 +187,9 @@ TEST_F(Editing, NewFileFromTheTemplateThenTheEditorOnItsHostName) {
         {"unix\nlines", "unix\r\nlines\r\n"},
         {"", "\r\n"},  // an empty template: one empty line
         {std::string(300, 'T') + "\r\nend\r\n", std::string(255, 'T') + "\r\nend\r\n"},
+        // As the file holds it, in either encoding, and cut after 255 characters.
+        {"Rivi\xc3\xa8re\r\nRivi\x8are\r\n", "Rivi\xc3\xa8re\r\nRivi\x8are\r\n"},
+        {repeated("\xc3\xa9", 300) + "\n", repeated("\xc3\xa9", 255) + "\r\n"},
         {std::nullopt, ""},
     };
     for (const auto& c : cases) {
@@ -191,6 +221,42 @@ TEST_F(Editing, NewFileFromTheTemplateThenTheEditorOnItsHostName) {
         EXPECT_EQ(rows(last - 1).at(0), "RIVERS.TXT");
         EXPECT_EQ(listMarks(rows(last), 3), "D ");
     }
+}
+
+// Only a regular file is a template, and what is made from it is no more readable
+// than it: a private template gives a private description.
+TEST_F(Editing, ATemplateIsARegularFileAndItsCopyNoMoreReadable) {
+    map("rivers.pud");
+    recordingEditor();
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        bool isTemplate;
+        ::mode_t made;  // under the mask 022
+    } cases[] = {
+        {"0644", [](const std::filesystem::path& p) { writeFile(p, "Players:\r\n"); }, true, 0644},
+        {"0600", [](const std::filesystem::path& p) {
+             writeFile(p, "Players:\r\n");
+             ::chmod(p.c_str(), 0600);
+         }, true, 0600},
+        {"/dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }, false, 0644},
+        {"/dev/urandom", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/urandom", p); }, false, 0644},
+        {"a FIFO", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0644); }, false, 0644},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, false, 0644},
+    };
+    const ::mode_t before = ::umask(022);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder / "TEMPLATE.TXT");
+        std::filesystem::remove(folder / "rivers.txt");
+        c.make(folder / "TEMPLATE.TXT");
+        ASSERT_EQ(run(c.isTemplate ? "D Esc" : "D Space Esc").exitCode, 0) << c.what;
+        EXPECT_EQ(file("rivers.txt"), std::string(c.isTemplate ? "Players:\r\n" : "") + "edited\n") << c.what;
+        EXPECT_EQ(firstShowing("Could not locate TEMPLATE.TXT") != 0, !c.isTemplate) << c.what;
+        struct stat st{};
+        ASSERT_EQ(::stat((folder / "rivers.txt").c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.made) << c.what;
+    }
+    ::umask(before);
 }
 
 TEST_F(Editing, AnExistingFileIsEditedAsItIs) {

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -362,6 +364,77 @@ TEST_F(DosFilesTest, ARewrittenFileTakesItsNameWhenCompleteWithItsPermissions) {
     EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"quorlan.cfg"});
 }
 
+// A file made from another (a description from the template) gives no access to
+// those who cannot read the other; the others keep what the user's mask gives.
+TEST_F(DosFilesTest, AFileMadeFromAnotherIsNoMoreReadableThanIt) {
+    const struct {
+        ::mode_t source;
+        ::mode_t mask;
+        ::mode_t made;
+    } cases[] = {
+        {0600, 022, 0600}, {0600, 002, 0600}, {0640, 002, 0660}, {0604, 022, 0604},
+        {0644, 022, 0644}, {0644, 077, 0600}, {0444, 022, 0644}, {0400, 002, 0600},
+        {0755, 022, 0644},
+    };
+    for (const auto& c : cases) {
+        file("template.txt", "text\r\n");
+        ::chmod((folder / "template.txt").c_str(), c.source);
+        std::filesystem::remove(folder / "MADE.TXT");
+        platform::invalidateDirectoryView();
+        const ::mode_t before = ::umask(c.mask);
+        platform::TextFile source;
+        source.assign("TEMPLATE.TXT");
+        source.reset();
+        platform::TextFile made;
+        made.assign("MADE.TXT");
+        made.limitReadersTo(source);
+        made.rewrite();
+        made.writeLine("text");
+        made.close();
+        source.close();
+        ::umask(before);
+        struct stat st{};
+        ASSERT_EQ(::stat((folder / "MADE.TXT").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.made) << std::oct << c.source << " under " << c.mask;
+    }
+}
+
+// Only a regular file is opened by resetRegularFile: a device or a pipe put in the
+// place of a listed file (or named by a host path) is refused before anything is read.
+TEST_F(DosFilesTest, OnlyARegularFileOpensAsOne) {
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::string target;
+        int code;
+    } cases[] = {
+        {"a regular file", (folder / "plain").string(), 0},
+        {"/dev/zero", "/dev/zero", 5},
+        {"/dev/urandom", "/dev/urandom", 5},
+        {"a pipe", (folder / "pipe").string(), 5},
+        {"a directory", folder.path().string(), 5},
+    };
+    writeFile(folder / "plain", "text\r\n");
+    for (const auto& c : cases) {
+        file("listed.txt", "listed\r\n");
+        ASSERT_TRUE(platform::findEntry("LISTED.TXT")) << "the view holds it as a file";
+        std::filesystem::remove(folder / "listed.txt");
+        std::filesystem::create_symlink(c.target, folder / "listed.txt");
+        for (const std::string& name : {std::string("LISTED.TXT"), c.target}) {
+            platform::TextFile text;
+            text.assign(name);
+            EXPECT_EQ(codeOf([&] { text.resetRegularFile(); }), c.code) << c.what << " as " << name;
+            if (c.code == 0) {
+                EXPECT_EQ(text.readTextLine(255).bytes, "text") << c.what;
+                text.close();
+            } else {
+                EXPECT_EQ(codeOf([&] { text.close(); }), platform::ErrorFileNotOpen) << c.what << " as " << name;
+            }
+        }
+        std::filesystem::remove(folder / "listed.txt");
+    }
+}
+
 TEST_F(DosFilesTest, LinesEndAtCrLfLoneCrOrLoneLf) {
     EXPECT_EQ(linesOf("crlf\r\ncr\rlf\n\r\nlast"), (std::vector<std::string>{"crlf", "cr", "lf", "", "last"}));
     EXPECT_EQ(linesOf("one\r\n"), (std::vector<std::string>{"one"}));
@@ -404,6 +477,55 @@ TEST_F(DosFilesTest, CharactersBeyondTheCapacityAreSkipped) {
     text.readLine(line);
     EXPECT_EQ(line.view(), "longer line");
     text.close();
+}
+
+// Lines as editors write them: UTF-8 today, code page 437 under DOS. A line is kept as
+// the file holds it, cut after its first characters in its own encoding, and shown
+// through code page 437 when the whole line is UTF-8 beyond ASCII.
+TEST_F(DosFilesTest, EachLineIsReadInItsOwnEncoding) {
+    const std::string e = "\xc3\xa9";  // é in UTF-8; 82h in code page 437
+    const struct {
+        const char* what;
+        std::string line;
+        std::string kept;
+        bool utf8;
+        std::string shown;
+    } cases[] = {
+        {"ASCII", "Map name: Rivers", "Map name: Rivers", false, "Map name: Rivers"},
+        {"UTF-8", "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd", "Rivi\xc3\xa8re \xe2\x94\x80 caf\xc3\xa9 \xc2\xbd", true,
+         "Rivi\x8a" "re \xc4 caf\x82 \xab"},
+        {"code page 437", "Rivi\x8a" "re \xc4 caf\x82 \xab", "Rivi\x8a" "re \xc4 caf\x82 \xab", false,
+         "Rivi\x8a" "re \xc4 caf\x82 \xab"},
+        {"UTF-8 and a stray byte", "caf" + e + " \xe9t\xe9", "caf" + e + " \xe9t\xe9", false, "caf" + e + " \xe9t\xe9"},
+        {"a cut character", "caf\xc3", "caf\xc3", false, "caf\xc3"},
+        {"an overlong slash", "a\xc0\xaf", "a\xc0\xaf", false, "a\xc0\xaf"},
+        {"characters the code page lacks", "\xc5\x81\xc3\xb3" "d\xc5\xba \xe4\xb8\xad \xf0\x9f\x98\x80", "\xc5\x81\xc3\xb3" "d\xc5\xba \xe4\xb8\xad \xf0\x9f\x98\x80", true,
+         "?\xa2" "d? ? ?"},
+        // Pictures of control codes show as those codes, but never as one the screen
+        // acts on (7 beeps, 8 goes back); nor does a control byte of a UTF-8 line.
+        {"pictures", "\xe2\x98\xba\xe2\x8c\x82\xe2\x99\xaa\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x99" + e + "\a\b",
+         "\xe2\x98\xba\xe2\x8c\x82\xe2\x99\xaa\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x99" + e + "\a\b", true, "\x01\x7f????\x82??"},
+        // Beyond the capacity: 79 characters of the line's own kind.
+        {"long UTF-8", std::string(78, 'a') + e + e + "zz", std::string(78, 'a') + e, true, std::string(78, 'a') + "\x82"},
+        {"long, not UTF-8 at its end", std::string(78, 'a') + e + std::string(300, 'z') + "\xff",
+         std::string(78, 'a') + "\xc3", false, std::string(78, 'a') + "\xc3"},
+        {"long code page 437", std::string(100, '\x82'), std::string(79, '\x82'), false, std::string(79, '\x82')},
+        // Across a refill of the input buffer.
+        {"UTF-8 around a refill", std::string(16383, ' ') + e, std::string(79, ' '), true, std::string(79, ' ')},
+    };
+    for (const auto& c : cases) {
+        file("lines.txt", c.line + "\r\nnext\n");
+        platform::TextFile text;
+        text.assign("LINES.TXT");
+        text.reset();
+        const platform::TextLine line = text.readTextLine(79);
+        EXPECT_EQ(line.bytes, c.kept) << c.what;
+        EXPECT_EQ(line.utf8, c.utf8) << c.what;
+        EXPECT_EQ(line.dosText(), c.shown) << c.what;
+        EXPECT_EQ(text.readTextLine(79).bytes, "next") << c.what;
+        EXPECT_TRUE(text.eof()) << c.what;
+        text.close();
+    }
 }
 
 TEST_F(DosFilesTest, LineEndsAcrossBufferRefillsAreOneLineEnd) {
@@ -455,6 +577,61 @@ TEST_F(DosFilesTest, ABreakDuringALineLeavesTheLineWhole) {
         text.close();
         EXPECT_EQ(readFile(folder / "CUT.TXT"), std::string(before, 'x') + "MAP1.PUD\r\n") << before;
     }
+}
+
+// Ctrl-C (a signal, here an alarm that stands for it) ends the program in the middle
+// of a read that would never end by itself: an endless line skipped beyond the
+// capacity, and a read that waits on a pipe whose writer writes nothing.
+TEST_F(DosFilesTest, ABreakEndsAnEndlessReadOrAWait) {
+    ASSERT_EQ(::mkfifo((folder / "idle.pipe").c_str(), 0644), 0);
+    const std::string pipe = (folder / "idle.pipe").string();
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } reads[] = {
+        {"a text line without an end",
+         [] {
+             platform::TextFile text;
+             text.assign("/dev/zero");
+             text.reset();
+             std::string line;
+             text.readLine(line, 255);
+         }},
+        {"a text line from a silent pipe",
+         [&] {
+             platform::TextFile text;
+             text.assign(pipe);
+             text.reset();
+             std::string line;
+             text.readLine(line, 255);
+         }},
+        {"bytes from a silent pipe",
+         [&] {
+             platform::ByteFile bytes;
+             bytes.open(pipe);
+             char got[31];
+             bytes.read(got, sizeof got);
+         }},
+    };
+    struct sigaction onAlarm {}, before{};
+    onAlarm.sa_handler = [](int) { platform::requestBreak(); };
+    sigemptyset(&onAlarm.sa_mask);
+    ASSERT_EQ(::sigaction(SIGALRM, &onAlarm, &before), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);  // holds the pipe open
+    for (const auto& r : reads) {
+        const itimerval soon{{0, 0}, {0, 20000}};
+        ::setitimer(ITIMER_REAL, &soon, nullptr);
+        int exitCode = -1;
+        try {
+            r.read();
+        } catch (const platform::ProgramEnd& end) {
+            exitCode = end.exitCode;
+        }
+        EXPECT_EQ(exitCode, 255) << r.what;
+        platform::clearBreak();
+    }
+    ::close(writer);
+    ::sigaction(SIGALRM, &before, nullptr);
 }
 
 TEST_F(DosFilesTest, RewriteEmptiesAndLongOutputArrivesWhole) {
