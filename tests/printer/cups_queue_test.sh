@@ -6,7 +6,8 @@
 # that refuses jobs, a missing destination and no scheduler: the printer message, and
 # the program goes on. Ends with 77 (skipped) when the scheduler cannot be started.
 #
-# Environment (set by CTest): QUORLAN_BIN, SAMPLE_BIN.
+# Environment (set by CTest): QUORLAN_BIN, SAMPLE_BIN; KEEP_WORK=1 keeps the work
+# directory (queues, jobs, logs) for a look afterwards.
 set -u
 : "${QUORLAN_BIN:?QUORLAN_BIN must name the quorlan binary}"
 : "${SAMPLE_BIN:?SAMPLE_BIN must name make-sample-maps}"
