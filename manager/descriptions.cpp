@@ -118,6 +118,7 @@ void viewDescription() {
 void printDescription(const ViewerLine* lines, std::uint16_t lineCount) {
     platform::TextFile printer;
     printer.assign("PRN");
+    printer.setPrintTitle(descriptionFileName().view());
     printer.rewrite();
     platform::console().write(" Printing...");
     for (std::uint16_t i = 0; i < lineCount; ++i) printer.writeLine(lines[i].view());

@@ -24,6 +24,7 @@ constexpr std::string_view SixBlanks = "      ";
 int openPrinterUnchecked(platform::TextFile& printer) {
     platform::IoCheckOff unchecked;
     printer.assign("PRN");
+    printer.setPrintTitle("PUD Directory Listing");
     printer.rewrite();
     return platform::ioResult();
 }

@@ -33,13 +33,19 @@ ensure_packages() {
 
 # The generator the scripts use (Ninja) is part of the build set; zlib writes the
 # headless PNG snapshots; libchafa (with glib for pkg-config) draws mode 13h as symbols;
-# ncurses' terminal database tells whether the user's terminal can place its cursor.
-BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev libglib2.0-dev libncurses-dev)
+# ncurses' terminal database tells whether the user's terminal can place its cursor;
+# libcups' headers for printing through the host's print system.
+BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev libglib2.0-dev libncurses-dev
+    libcups2-dev)
 # The tests, the terminal tests (tmux), the man page check (man-db), the clang build
-# check, the printer test's print queue (the CUPS scheduler and its tools, lpr from
-# cups-bsd; not the whole cups package, whose drivers a raw queue does not need), a
+# check, the printer test's print queues (the CUPS scheduler and its tools; from
+# cups-filters the text filter and the generic PDF printer, which draw the pages with
+# the system's monospace font, found through fontconfig; poppler-utils to read the
+# pages back; not the whole cups package, nor cups-pdf, whose backend writes only to
+# the machine's own directories), a
 # real editor for the description editing test (nano), the pixel terminals on a
 # virtual X display with their font, key typing and screenshots, and libpng to read
 # back the PNG snapshots.
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups-daemon cups-client cups-bsd nano
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux man-db clang cups-daemon cups-client
+    cups-filters fontconfig poppler-utils nano
     xvfb xterm kitty fonts-dejavu-core xdotool imagemagick python3 libpng-dev strace)

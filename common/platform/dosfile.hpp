@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printer.hpp"
 #include "shortstring.hpp"
 
 namespace platform {
@@ -82,8 +83,11 @@ public:
     // goes to a file beside it that takes the name when the file is closed (or given up
     // at the program's end), unless a write to it failed, so the name never holds a
     // half-written file after a failed write. A symbolic link there is refused with 5.
-    // The printer is opened for appending.
+    // The printer is opened for appending, as a job with the title set below.
     void rewrite();
+    // The title of the job that rewrite() opens on the printer (a print queue shows
+    // it); DOS text.
+    void setPrintTitle(std::string_view title) { printTitle_ = title; }
     // For a file the program can always make again: its rewritten text is not forced
     // to the disk before it takes the name (see hostio::Replacement::durable).
     void setRemakeable(bool remakeable) { durable_ = !remakeable; }
@@ -136,7 +140,8 @@ private:
     int fd_ = -1;
     bool ownsFd_ = true;
     bool isPrinter_ = false;
-    int printerChild_ = -1;  // process id of the lpr that a printer pipe feeds
+    Printer printer_;
+    std::string printTitle_;
     std::string replacedName_;  // host name a rewritten file takes when it is complete
     std::string temporaryName_;  // where it is written until then; empty when in place
     bool writeFailed_ = false;

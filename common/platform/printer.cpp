@@ -1,130 +1,113 @@
 #include "platform/printer.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
+#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
-#include <string_view>
 
-#include "platform/childsignals.hpp"
+#include "platform/brokenpipe.hpp"
+#include "platform/cp437.hpp"
 #include "platform/doserrors.hpp"
-#include "platform/hostwrite.hpp"
-
-extern char** environ;
+#include "platform/keyboard.hpp"
+#include "platform/services.hpp"
 
 namespace platform {
 
 namespace {
 
-bool isExecutableFile(const std::string& path) {
+// How often a printer pipe that nobody reads yet is tried again.
+constexpr int ReaderWaitMilliseconds = 100;
+
+bool isFifo(const char* path) {
     struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-// lpr along PATH. Only absolute entries are searched: an empty or relative one would
-// mean the map directory, and a file there must never be run as the printer.
-std::optional<std::string> findLpr() {
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path ? path : "/usr/bin:/bin";
-    while (!dirs.empty()) {
-        const std::size_t colon = dirs.find(':');
-        const std::string_view dir = dirs.substr(0, colon);
-        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
-        if (dir.empty() || dir.front() != '/') continue;
-        std::string candidate(dir);
-        candidate += "/lpr";
-        if (isExecutableFile(candidate)) return candidate;
+// Opens the printer file or device for appending. It is not to block the program: a
+// pipe or device that holds it is waited on where Ctrl-Break is seen, and so is a pipe
+// with no reader yet (the printer is not switched on).
+int openPrinterFile(const char* path, int& fd) {
+    for (;;) {
+        fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd >= 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != ENXIO || !isFifo(path)) return dosErrorFromErrno(errno);
+        waitForDevice(-1, ReaderWaitMilliseconds);
+        if (breakRequested()) return ErrorDiskWrite;
     }
-    return std::nullopt;
 }
 
-// Starts lpr reading from a pipe; its own messages go nowhere, since they would land
-// in the middle of a full-screen display (a failure shows in its exit status).
-int spawnLpr(const std::string& lpr, PrinterChannel& channel) {
-    int ends[2];
-    if (::pipe(ends) != 0) return dosErrorFromErrno(errno);
-    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-
-    const ChildSignalAttributes attrs({SIGPIPE});
-
-    std::string arg0 = "lpr";
-    char* argv[] = {arg0.data(), nullptr};
-    pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, lpr.c_str(), &actions, attrs.get(), argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[0]);
-    if (failed != 0) {
-        ::close(ends[1]);
-        return dosErrorFromErrno(failed);
+// Writes on until all is taken; a printer that takes nothing for now is waited for
+// (unless `mayWait` is false), the screen showing meanwhile.
+bool writeToDevice(int fd, const char* data, std::size_t size, bool mayWait) {
+    const BrokenPipeHeld held;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!mayWait) return false;
+            waitForDevice(fd);
+            if (breakRequested()) {
+                errno = EINTR;
+                return false;
+            }
+            continue;
+        }
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
-    channel.fd = ends[1];
-    channel.child = pid;
-    return 0;
+    return true;
 }
 
 }  // namespace
 
-int openPrinter(PrinterChannel& channel) {
-    channel = PrinterChannel{};
-    if (const char* file = std::getenv("QUORLAN_PRN"); file != nullptr && *file != '\0') {
-        const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (fd < 0) return dosErrorFromErrno(errno);
-        channel.fd = fd;
-        return 0;
-    }
-    const auto lpr = findLpr();
-    if (!lpr) return FileNotFound;
-    return spawnLpr(*lpr, channel);
+Printer::Printer() = default;
+Printer::~Printer() { abandon(nullptr, 0); }
+
+int Printer::open(std::string_view title) {
+    abandon(nullptr, 0);
+    text_ = QueueText{};
+    if (const char* file = std::getenv("QUORLAN_PRN"); file != nullptr && *file != '\0') return openPrinterFile(file, fd_);
+    return openPrintQueueJob(job_, dosToHost(title));
 }
 
-bool writePrinter(const PrinterChannel& channel, const char* data, std::size_t size) {
-    if (channel.child < 0) return writeAll(channel.fd, data, size);
-    // lpr may have ended; the broken pipe must fail this write, not end the program.
-    sigset_t pipeOnly;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    const bool written = writeAll(channel.fd, data, size);
-    if (!written && errno == EPIPE && !alreadyPending) {
-        const timespec noWait{};
-        ::sigtimedwait(&pipeOnly, nullptr, &noWait);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return written;
+bool Printer::isOpen() const { return fd_ >= 0 || job_ != nullptr; }
+
+bool Printer::write(const char* data, std::size_t size) {
+    beforeDeviceOutput();
+    if (fd_ >= 0) return writeToDevice(fd_, data, size, true);
+    if (!job_) return false;
+    std::string text;
+    text_.convert(std::string_view(data, size), text);
+    return writePrintQueueJob(*job_, text);
 }
 
-int closePrinter(PrinterChannel& channel) {
+int Printer::close() {
     int code = 0;
-    if (channel.fd >= 0 && ::close(channel.fd) != 0 && errno != EINTR) code = ErrorDiskWrite;
-    if (channel.child > 0) {
-        int status = 0;
-        pid_t waited;
-        do {
-            waited = ::waitpid(channel.child, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        if (waited == channel.child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) code = ErrorDiskWrite;
-    }
-    channel = PrinterChannel{};
+    if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR) code = ErrorDiskWrite;
+    fd_ = -1;
+    if (job_ && !finishPrintQueueJob(*job_)) code = ErrorDiskWrite;
+    job_.reset();
     return code;
+}
+
+void Printer::abandon(const char* data, std::size_t size) {
+    if (fd_ >= 0) {
+        if (size > 0) writeToDevice(fd_, data, size, false);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (job_) cancelPrintQueueJob(*job_);
+    job_.reset();
 }
 
 }  // namespace platform

@@ -1,26 +1,43 @@
-// The printer device PRN on the host: the file QUORLAN_PRN names (appended to), else a
-// pipe to lpr, which honours PRINTER itself.
+// The printer device PRN on the host. With QUORLAN_PRN set, that file or device
+// (appended to) gets the program's bytes as they are, as a printer port would; else a
+// job on the host's print system (see printqueue.hpp) gets them as the text the PC's
+// printer printed from them (see queuetext.hpp).
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+
+#include "platform/printqueue.hpp"
+#include "platform/queuetext.hpp"
 
 namespace platform {
 
-struct PrinterChannel {
-    int fd = -1;
-    int child = -1;  // process id of lpr; -1 for a printer file
+class Printer {
+public:
+    Printer();
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    // Opens the printer for a job titled `title` (DOS text; a print queue shows it);
+    // gives 0 or the DOS code of the failure. A queue that cannot be reached, is not
+    // there or refuses jobs fails the opening.
+    int open(std::string_view title);
+    bool isOpen() const;
+    // Hands over all of `size` bytes; false when they did not all go through (a printer
+    // that has gone, or Ctrl-Break while it held the program: breakRequested() tells).
+    // The screen is shown before a write that may wait (platform/services.hpp).
+    bool write(const char* data, std::size_t size);
+    // Ends the job: 0, or 101 when the printer did not take it whole.
+    int close();
+    // Gives the printer up midway (the program is ending): bytes go to a printer file
+    // or device only as far as it takes them at once; a queue's job is cancelled.
+    void abandon(const char* data, std::size_t size);
+
+private:
+    int fd_ = -1;
+    PrintQueueJobHandle job_;
+    QueueText text_;
 };
-
-// Opens the printer for writing; gives 0 or the DOS code of the failure (2 when there
-// is neither QUORLAN_PRN nor an lpr on PATH).
-int openPrinter(PrinterChannel& channel);
-
-// Writes all of `size` bytes; false when they did not all go through. A printer pipe
-// whose reader has gone gives false instead of ending the program with SIGPIPE.
-bool writePrinter(const PrinterChannel& channel, const char* data, std::size_t size);
-
-// Closes the channel and waits for lpr; gives 0, or 101 when lpr did not take the
-// output (it ended with a failure).
-int closePrinter(PrinterChannel& channel);
 
 }  // namespace platform

@@ -80,6 +80,10 @@ void delay(int milliseconds) { display().delay(milliseconds); }
 
 void waitRetrace() { display().waitRetrace(); }
 
+void beforeDeviceOutput() { display().deviceOutput(); }
+
+void waitForDevice(int fd, int milliseconds) { display().waitForDevice(fd, milliseconds); }
+
 bool standardOutputIsDevice() { return display().standardOutputIsDevice(); }
 
 void suspendForChild() { display().suspend(); }

@@ -27,6 +27,15 @@ void delay(int milliseconds);
 // headless runs); the display shows the frame then.
 void waitRetrace();
 
+// Output to a host device that may hold the program (a printer) comes next: the
+// screen shows what was written to it (at most once a retrace).
+void beforeDeviceOutput();
+// The device `fd` holds the program (-1: none in particular, just `milliseconds`):
+// shows the screen and waits until it takes output or `milliseconds` pass (-1: no
+// limit). Keys typed meanwhile are queued; a Ctrl-Break ends the wait, and the
+// caller, seeing breakRequested(), gives up what it was doing so that it is acted on.
+void waitForDevice(int fd, int milliseconds = -1);
+
 // Whether standard output is a character device (the console) rather than a file or
 // a pipe.
 bool standardOutputIsDevice();

@@ -98,10 +98,7 @@ void TextFile::rewrite() {
     closeQuietly();
     if (ownsFd_) {
         if (isPrinter_) {
-            PrinterChannel channel;
-            if (const int code = openPrinter(channel); code != 0) return ioReport(code);
-            fd_ = channel.fd;
-            printerChild_ = channel.child;
+            if (const int code = printer_.open(printTitle_); code != 0) return ioReport(code);
         } else {
             hostio::Replacement replacement;
             const int code = hostio::beginReplacement(hostNameForNew(name_), replacement, permissionLimit_);
@@ -130,17 +127,24 @@ void TextFile::close() {
 
 void TextFile::closeQuietly() {
     if (mode_ == Mode::Closed) return;
+    if (isPrinter_) {
+        // Given up midway (the program is ending): nothing more waits on a printer
+        // that holds the program, and a queue's unfinished job goes unprinted.
+        printer_.abandon(buffer_.data(), pos_);
+        mode_ = Mode::Closed;
+        pos_ = 0;
+        return;
+    }
     if (mode_ == Mode::Output) flush();
     release();
 }
 
 int TextFile::release() {
     int code = 0;
-    if (ownsFd_ && fd_ >= 0) {
-        if (isPrinter_) {
-            PrinterChannel channel{fd_, printerChild_};
-            code = closePrinter(channel);
-        } else if (!replacedName_.empty()) {
+    if (isPrinter_) {
+        if (printer_.isOpen()) code = printer_.close();
+    } else if (ownsFd_ && fd_ >= 0) {
+        if (!replacedName_.empty()) {
             hostio::Replacement replacement{fd_, replacedName_, temporaryName_, durable_};
             const bool temporary = !temporaryName_.empty();
             if (writeFailed_) {
@@ -161,7 +165,6 @@ int TextFile::release() {
         fd_ = -1;
         replacedName_.clear();
         temporaryName_.clear();
-        printerChild_ = -1;
     }
     mode_ = Mode::Closed;
     pos_ = 0;
@@ -250,8 +253,7 @@ bool TextFile::eof() {
 }
 
 int TextFile::send(const char* data, std::size_t size) {
-    const bool written =
-        isPrinter_ ? writePrinter(PrinterChannel{fd_, printerChild_}, data, size) : writeAll(fd_, data, size);
+    const bool written = isPrinter_ ? printer_.write(data, size) : writeAll(fd_, data, size);
     if (!written) writeFailed_ = true;
     return written ? 0 : ErrorDiskWrite;
 }

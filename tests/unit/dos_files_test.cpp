@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dosdir.hpp"
@@ -24,6 +25,7 @@
 #include "support/temp_dir.hpp"
 
 using namespace testing_support;
+using namespace std::string_literals;
 
 namespace {
 
@@ -73,16 +75,6 @@ protected:
         text.close();
         return lines;
     }
-
-    // A stand-in for lpr: a shell script on a PATH of its own.
-    void fakeLpr(const std::string& script) {
-        std::filesystem::create_directory(tools.path() / "bin");
-        const auto lpr = tools.path() / "bin" / "lpr";
-        writeFile(lpr, "#!/bin/sh\n" + script + "\n");
-        ::chmod(lpr.c_str(), 0755);
-    }
-    // The stand-in first, the system tools after it.
-    std::string fakeLprPath() const { return (tools.path() / "bin").string() + ":/usr/bin:/bin"; }
 
     TempDir folder;
     TempDir tools;
@@ -736,20 +728,62 @@ TEST_F(DosFilesTest, PrinterFileIsAppendedTo) {
     EXPECT_FALSE(std::filesystem::exists(folder / "PRN"));
 }
 
-TEST_F(DosFilesTest, PrinterPipeToLprOnPathGetsExactlyTheBytes) {
-    const auto received = tools.path() / "received";
-    fakeLpr("exec cat > \"$FAKE_LPR_OUT\"");
-    ScopedEnv prn("QUORLAN_PRN", std::nullopt);
-    ScopedEnv path("PATH", fakeLprPath());
-    ScopedEnv out("FAKE_LPR_OUT", received.string());
+// A printer pipe (QUORLAN_PRN naming a FIFO) read by another thread, which takes
+// `limit` bytes at most and then closes its end.
+class PrinterPipe {
+public:
+    PrinterPipe(const std::filesystem::path& path, std::size_t limit) : path_(path) {
+        ::mkfifo(path.c_str(), 0600);
+        reader_ = std::thread([this, limit] {
+            const int fd = ::open(path_.c_str(), O_RDONLY);  // waits for the writer
+            char buffer[4096];
+            for (ssize_t n; got_.size() < limit && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                got_.append(buffer, static_cast<std::size_t>(n));
+            ::close(fd);
+        });
+    }
+    ~PrinterPipe() {
+        if (reader_.joinable()) reader_.join();
+    }
+    // Everything the reader took, once it is done.
+    std::string received() {
+        reader_.join();
+        return got_;
+    }
+
+private:
+    std::filesystem::path path_;
+    std::thread reader_;
+    std::string got_;
+};
+
+TEST_F(DosFilesTest, PrinterPipeGetsExactlyTheBytes) {
+    const auto fifo = tools.path() / "printer";
+    PrinterPipe pipe(fifo, std::string::npos);
+    ScopedEnv prn("QUORLAN_PRN", fifo.string());
     platform::TextFile text;
     text.assign("PRN");
     text.rewrite();
-    const std::string bytes = "Directory of maps\r\n\xb3\xc4 \x01\r\n";
+    // More than the pipe holds: the printer keeps the program waiting meanwhile.
+    const std::string bytes = "Directory of maps\r\n\xb3\xc4 \x01\0\r\n"s + std::string(200000, 'p');
     text.write(bytes);
-    text.write(std::string(50000, 'p'));
     text.close();
-    EXPECT_EQ(readFile(received), bytes + std::string(50000, 'p'));
+    EXPECT_EQ(pipe.received(), bytes);
+}
+
+TEST_F(DosFilesTest, APrinterThatStopsReadingGivesDiskWriteError) {
+    // Gone midway: the broken pipe fails the write and leaves the program running.
+    const auto fifo = tools.path() / "printer";
+    PrinterPipe pipe(fifo, 10);
+    ScopedEnv prn("QUORLAN_PRN", fifo.string());
+    platform::TextFile text;
+    text.assign("PRN");
+    text.rewrite();
+    int code = 0;
+    for (int i = 0; i < 64 && code == 0; ++i) code = codeOf([&] { text.write(std::string(20000, 'p')); });
+    EXPECT_EQ(code, platform::ErrorDiskWrite);
+    EXPECT_EQ(pipe.received().substr(0, 10), std::string(10, 'p'));
+    codeOf([&] { text.close(); });
 }
 
 TEST_F(DosFilesTest, NoPrinterMeansTheOpenFails) {
@@ -757,43 +791,12 @@ TEST_F(DosFilesTest, NoPrinterMeansTheOpenFails) {
     platform::TextFile text;
     text.assign("PRN");
     {
-        ScopedEnv path("PATH", tools.path().string());
+        // No print scheduler listens there.
+        ScopedEnv server("CUPS_SERVER", (tools.path() / "no-scheduler.sock").string());
         EXPECT_EQ(codeOf([&] { text.rewrite(); }), 2);
-    }
-    {
-        // An lpr in the map folder is never run, even with "." on PATH.
-        writeFile(folder / "lpr", "#!/bin/sh\ntouch ran\n");
-        ::chmod((folder / "lpr").c_str(), 0755);
-        ScopedEnv path("PATH", ".:");
-        EXPECT_EQ(codeOf([&] { text.rewrite(); }), 2);
-        EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
     }
     {
         ScopedEnv printerFile("QUORLAN_PRN", (tools.path() / "missing" / "printer").string());
         EXPECT_EQ(codeOf([&] { text.rewrite(); }), 2);
-    }
-}
-
-TEST_F(DosFilesTest, AnLprThatFailsOrStopsReadingGivesDiskWriteError) {
-    ScopedEnv prn("QUORLAN_PRN", std::nullopt);
-    ScopedEnv path("PATH", fakeLprPath());
-    {
-        fakeLpr("cat > /dev/null; exit 1");
-        platform::TextFile text;
-        text.assign("PRN");
-        text.rewrite();
-        text.writeLine("page");
-        EXPECT_EQ(codeOf([&] { text.close(); }), platform::ErrorDiskWrite);
-    }
-    {
-        // Gone before reading: the broken pipe fails the write and leaves us running.
-        fakeLpr("exit 0");
-        platform::TextFile text;
-        text.assign("PRN");
-        text.rewrite();
-        int code = 0;
-        for (int i = 0; i < 64 && code == 0; ++i) code = codeOf([&] { text.write(std::string(20000, 'p')); });
-        EXPECT_EQ(code, platform::ErrorDiskWrite);
-        codeOf([&] { text.close(); });
     }
 }

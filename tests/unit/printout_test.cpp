@@ -182,7 +182,7 @@ TEST_F(Printout, AFullCatalogueCountsFromZeroToAHundredOverAThousandLines) {
 
 TEST_F(Printout, WithoutAPrinterItSaysSoWaitsForAKeyAndPrintsNothing) {
     ScopedEnv noFile("QUORLAN_PRN", std::nullopt);
-    ScopedEnv noLpr("PATH", work.path().string());  // nothing called lpr there
+    ScopedEnv noScheduler("CUPS_SERVER", (work.path() / "no-scheduler.sock").string());
     const auto run = print("y Space x");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(nextKey, 'x') << "one key taken after the message";

@@ -1,8 +1,15 @@
 #include "platform/display/display.hpp"
 
+#include <poll.h>
+
 #include "platform/keyboard.hpp"
 
 namespace platform {
+
+void Display::waitForDevice(int fd, int milliseconds) {
+    pollfd out{fd, POLLOUT, 0};
+    ::poll(&out, 1, milliseconds);
+}
 
 namespace {
 

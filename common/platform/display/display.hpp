@@ -25,6 +25,14 @@ public:
     virtual void delay(int milliseconds) = 0;
     // Waits for the start of the next vertical retrace (70 per second).
     virtual void waitRetrace() = 0;
+    // Output to a host device that may hold the program comes next: what the model
+    // shows is to be seen first (a frame at most once a retrace).
+    virtual void deviceOutput() {}
+    // The device `fd` (or, with -1, nothing but the time) holds the program: show the
+    // model and block until it takes output, `milliseconds` pass (-1: no limit) or
+    // Ctrl-Break is requested; keys typed meanwhile are queued. The default waits on
+    // the device alone.
+    virtual void waitForDevice(int fd, int milliseconds);
     // The program has ended: show the last state and give the host back what was taken.
     virtual void finish(const ProgramEnd& end) = 0;
 

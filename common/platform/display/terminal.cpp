@@ -112,6 +112,8 @@ public:
     void pollKeys() override;
     void delay(int milliseconds) override;
     void waitRetrace() override;
+    void deviceOutput() override { presentAtMostOncePerRetrace(); }
+    void waitForDevice(int fd, int milliseconds) override;
     void finish(const ProgramEnd& end) override;
     void suspend() override;
     void resume() override;
@@ -165,7 +167,8 @@ private:
     void presentAtMostOncePerRetrace();
     void flush();
     void flushIfDue();
-    void waitForInput(std::optional<Clock::time_point> deadline);
+    // Gives whether `device` (when not -1) can take output.
+    bool waitForInput(std::optional<Clock::time_point> deadline, int device = -1);
     void readTerminal();
     void deliverKeys();
 
@@ -377,14 +380,14 @@ void TerminalDisplay::readTerminal() {
     }
 }
 
-// Waits until input or a signal arrives, or the deadline (none: no limit) passes, and
-// queues the keys that came. An Esc that may begin a sequence becomes the Esc key when
-// nothing follows it within the Esc delay.
-void TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline) {
+// Waits until input or a signal arrives, `device` can take output, or the deadline
+// (none: no limit) passes, and queues the keys that came. An Esc that may begin a
+// sequence becomes the Esc key when nothing follows it within the Esc delay.
+bool TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline, int device) {
     needKeys();
     if (decoder_.pending() && (!deadline || escDeadline_ < *deadline)) deadline = escDeadline_;
-    pollfd fds[2] = {{inputClosed_ ? -1 : input_, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, deadline ? millisecondsUntil(*deadline) : -1);
+    pollfd fds[3] = {{inputClosed_ ? -1 : input_, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}, {device, POLLOUT, 0}};
+    const int ready = ::poll(fds, 3, deadline ? millisecondsUntil(*deadline) : -1);
     if (ready > 0 && (fds[1].revents & POLLIN)) {
         if (takeSignalEvents().redraw) redrawPending_ = true;
     }
@@ -393,6 +396,8 @@ void TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline) {
         decoder_.timeout(keys_);
         deliverKeys();
     }
+    // A device that has gone counts as ready: the write that follows tells the failure.
+    return ready > 0 && device >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
 void TerminalDisplay::waitForKey() {
@@ -419,6 +424,16 @@ void TerminalDisplay::delay(int milliseconds) {
     // Ctrl-Break ends the wait early, since the program acts on it next anyway.
     while (Clock::now() < deadline && !breakRequested()) {
         waitForInput(deadline);
+        if (redrawPending_) present();
+    }
+}
+
+void TerminalDisplay::waitForDevice(int fd, int milliseconds) {
+    present();
+    std::optional<Clock::time_point> deadline;
+    if (milliseconds >= 0) deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!breakRequested() && (!deadline || Clock::now() < *deadline)) {
+        if (waitForInput(deadline, fd)) return;
         if (redrawPending_) present();
     }
 }
