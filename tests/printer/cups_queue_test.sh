@@ -241,9 +241,9 @@ if wait_for_jobs "$work/pdf" 3; then
     page=$(python3 "$here/pdf_text.py" "${views[0]}")
     [ "$page" = "Une forêt désolée" ] || fail "P of FORET.TXT printed: $page"
     check_pdf "${views[1]}" 1 "UTF8.TXT" "P of UTF8.TXT"
-    # The viewer holds the file's bytes; its ASCII letters at least come out as they are.
+    # The viewer shows a UTF-8 line through code page 437, and prints what it shows.
     page=$(python3 "$here/pdf_text.py" "${views[1]}")
-    [[ "$page" == "Une for"*"t d"*"sol"*"e" ]] || fail "P of UTF8.TXT printed: $page"
+    [ "$page" = "Une forêt désolée" ] || fail "P of UTF8.TXT printed: $page"
 fi
 
 # QUEUE WHAT ENV...: P y where no job can be printed: the printer message, a key, the
