@@ -8,7 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ensure-packages.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" clang
+# libFuzzer and the sanitizers come in the runtime package, which clang only recommends.
+ensure_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-dev
 
 seconds=${1:-600}
 shift || true

@@ -14,8 +14,25 @@ case "${1:-}" in
         exit 2
         ;;
 esac
+# The demo's QUORLAN.CFG names the user's own editor; a machine with none at all (a
+# fresh one) gets a small terminal editor with the build's packages, so that D works.
+find_editor() {
+    local candidate path
+    for candidate in "${VISUAL:-}" "${EDITOR:-}" nano vim vi; do
+        [ -n "$candidate" ] || continue
+        if path=$(command -v "$candidate" 2>/dev/null) && [ -x "$path" ]; then
+            echo "$path"
+            return 0
+        fi
+    done
+    return 1
+}
 source "$root/scripts/ensure-packages.sh"
-ensure_packages "${BUILD_PACKAGES[@]}"
+editor=$(find_editor) || editor=""
+packages=("${BUILD_PACKAGES[@]}")
+[ -n "$editor" ] || packages+=(nano)
+ensure_packages "${packages[@]}"
+[ -n "$editor" ] || editor=$(find_editor) || editor=""
 
 # A build/ that the user configured already keeps its generator and settings.
 settings=(-G Ninja -DQUORLAN_TESTS=OFF)
@@ -29,26 +46,15 @@ if [ "$fresh" = 0 ] && [ -d "$root/demo" ]; then
     exec "$root/build/manager/quorlan"
 fi
 
-# The demo's QUORLAN.CFG names the user's own editor.
-editor=""
-for candidate in "${VISUAL:-}" "${EDITOR:-}" nano vim vi; do
-    [ -n "$candidate" ] || continue
-    if path=$(command -v "$candidate" 2>/dev/null) && [ -x "$path" ]; then
-        editor=$path
-        break
-    fi
-done
-# None at all (a fresh machine): a small terminal editor, so that D works.
-if [ -z "$editor" ]; then
-    ensure_packages nano || true
-    editor=$(command -v nano 2>/dev/null || true)
-fi
-if [ -z "$editor" ]; then
-    echo "No text editor found: D (edit a description) will say it cannot run /usr/bin/nano."
-    editor=/usr/bin/nano
+# Without an editor the demo names none: Quorlan asks for one at its first start.
+editor_option=()
+if [ -n "$editor" ]; then
+    editor_option=(--editor "$editor")
+else
+    echo "No text editor found: Quorlan will ask for the path of one."
 fi
 rm -rf "$root/demo"
-"$root/build/tools/make-sample-maps" "$root/demo" --editor "$editor"
+"$root/build/tools/make-sample-maps" "$root/demo" "${editor_option[@]}"
 
 cd "$root/demo"
 exec "$root/build/manager/quorlan"

@@ -2,8 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test: in-process, program-level (headless), terminal (tmux), install, print
 # queue. Then builds once more with GCC in Release (the tests too, not run) and the
-# programs with clang through the default generator (and the fuzz targets), so that no
-# build type or compiler breaks unseen.
+# programs with clang through the default generator (and the fuzz targets) without
+# libchafa, so that no build type, compiler or optional library breaks unseen.
 # Warnings are errors in all of these builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,9 +33,10 @@ mkdir -p "$matrix"
 # does not see at -O2.
 build_check "GCC, Release, tests built" "$matrix/gcc-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER=g++ -DQUORLAN_TESTS=ON
-# The clang build also compiles the fuzz targets (they are run by fuzz/run.sh).
-build_check "clang, Debug, default generator, fuzz targets" "$matrix/clang-debug" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_COMPILER=clang++ -DQUORLAN_FUZZ=ON
+# The clang build also compiles the fuzz targets (they are run by fuzz/run.sh), and
+# builds as a machine without libchafa's headers does: the others build its use.
+build_check "clang, Debug, default generator, fuzz targets, without libchafa" "$matrix/clang-debug" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQUORLAN_FUZZ=ON -DQUORLAN_CHAFA=OFF
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300

@@ -85,7 +85,8 @@ type_text "Hold the bridge."
 keys C-x
 wait_for "Save modified buffer" || fail "nano: no save question"
 keys y
-wait_for "File Name to Write" || fail "nano: no file name prompt"
+# nano 7 asks "File Name to Write", nano 8 "Write to File" (with the file's format).
+wait_for_regex "File Name to Write|Write to File" || fail "nano: no file name prompt"
 keys Enter
 wait_for "│KNOLL.PUD" || fail "after nano: no main screen"
 check_frame "after nano"

@@ -11,6 +11,8 @@ set -u
 : "${SAMPLE_BIN:?SAMPLE_BIN must name make-sample-maps}"
 HERE=$(cd "$(dirname "$0")" && pwd)
 WAIT_SECONDS=${WAIT_SECONDS:-30}
+# The terminals draw UTF-8 only in a UTF-8 locale, which the machine may not have set.
+export LC_ALL=C.UTF-8
 FAILURES=0
 
 skip() {

@@ -25,7 +25,9 @@ TEST(GraphicsScreen, SendsAPictureOnlyWhenItChanged) {
         graphics.update(screen.image(), window, out);
         EXPECT_EQ(out, "") << "unchanged";
 
-        screen.pixels[12345] ^= 1;
+        // The top left pixel of an 8 x 8 cell: the half blocks drawn without libchafa
+        // show it too.
+        screen.pixels[40 * 320 + 184] ^= 1;
         graphics.update(screen.image(), window, out);
         EXPECT_FALSE(out.empty()) << "one pixel changed";
 

@@ -1,7 +1,9 @@
 #include "platform/display/symbolpicture.hpp"
 
+#if QUORLAN_CHAFA
 #include <chafa.h>
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +18,11 @@ namespace {
 // The text console's size: the picture covers the same cells.
 constexpr int BaseColumns = 80;
 constexpr int BaseRows = 25;
+const GraphicsTextCell& textAt(const GraphicsText& text, int c, int r) {
+    return text[static_cast<std::size_t>(r * GraphicsColumns + c)];
+}
+
+#if QUORLAN_CHAFA
 // libchafa works on cells of 8 x 8 pixels.
 constexpr int ChafaCell = 8;
 
@@ -32,10 +39,6 @@ ChafaCanvasMode canvasModeFor(ColourDepth depth) {
         case ColourDepth::Basic16: break;
     }
     return CHAFA_CANVAS_MODE_INDEXED_16;
-}
-
-const GraphicsTextCell& textAt(const GraphicsText& text, int c, int r) {
-    return text[static_cast<std::size_t>(r * GraphicsColumns + c)];
 }
 
 // libchafa (and glib under it) is loaded at the first symbols picture, not at every
@@ -74,8 +77,15 @@ const Chafa* chafa() {
     return loaded;
 }
 
+bool chafaLoaded() { return chafa() != nullptr; }
+#else
+// Built without libchafa's headers.
+bool chafaLoaded() { return false; }
+#endif
+
 }  // namespace
 
+#if QUORLAN_CHAFA
 // One libchafa canvas, kept while the changed area keeps its size (in the browse mode
 // it is the same box key after key).
 struct SymbolPicture::Canvas {
@@ -86,6 +96,9 @@ struct SymbolPicture::Canvas {
         if (canvas) chafa()->chafa_canvas_unref(canvas);
     }
 };
+#else
+struct SymbolPicture::Canvas {};
+#endif
 
 SymbolPicture::SymbolPicture(ColourDepth depth) : depth_(depth) {}
 
@@ -93,6 +106,7 @@ SymbolPicture::~SymbolPicture() = default;
 
 int SymbolPicture::cellScaleFor(int cols, int rows) { return std::max(1, std::min(cols / BaseColumns, rows / BaseRows)); }
 
+#if QUORLAN_CHAFA
 SymbolPicture::Canvas& SymbolPicture::canvasFor(int cols, int rows) {
     if (canvas_ && canvas_->cols == cols && canvas_->rows == rows) return *canvas_;
     const Chafa& lib = *chafa();
@@ -118,6 +132,7 @@ SymbolPicture::Canvas& SymbolPicture::canvasFor(int cols, int rows) {
     canvas_->rgb.assign(static_cast<std::size_t>(cols * ChafaCell * rows * ChafaCell * 3), 0);
     return *canvas_;
 }
+#endif
 
 void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& grid) {
     cellScale = std::max(cellScale, 1);
@@ -153,7 +168,7 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
     // libchafa sees the palette colours unmixed.
     const int cellsWide = 2 * cellScale, cellsHigh = cellScale;
     const GraphicsPalette& palette = *image.palette;
-    if (right >= 0 && !chafa()) {
+    if (right >= 0 && !chafaLoaded()) {
         // Without libchafa each cell is an upper half block: its top half's pixel as the
         // foreground, its bottom half's as the background.
         const int cols = (right - left + 1) * cellsWide, rows = (bottom - top + 1) * cellsHigh;
@@ -167,7 +182,9 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
                 grid.at(left * cellsWide + x, top * cellsHigh + y) = {upper == lower ? U' ' : U'\u2580', upper, lower};
             }
         }
-    } else if (right >= 0) {
+    }
+#if QUORLAN_CHAFA
+    else if (right >= 0) {
         const Chafa& lib = *chafa();
         const int cols = (right - left + 1) * cellsWide, rows = (bottom - top + 1) * cellsHigh;
         Canvas& area = canvasFor(cols, rows);
@@ -202,6 +219,7 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
             }
         }
     }
+#endif
 
     // Text: a run of text cells is written as a run of characters from its first cell
     // on, followed by blanks, so words read as words; the blanks are the glyphs'
