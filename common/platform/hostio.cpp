@@ -1,6 +1,7 @@
 #include "platform/hostio.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,28 @@ int openUnblocked(const std::string& hostName, int flags, mode_t mode = 0666) {
 
 // A hidden name beside `target` that is no DOS map name: ".NAME.EXT~" and six
 // characters that differ from one try to the next.
+// Holds back the signals that end the program (and remove the unfinished files) for
+// the life of the scope; they are acted on when it ends.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, sig);
+        ::sigprocmask(SIG_BLOCK, &ending, &previous_);
+    }
+    ~EndingSignalsHeld() {
+        const int saved = errno;
+        ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+        errno = saved;
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 std::string temporaryNameFor(const std::string& target, unsigned serial) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -95,13 +118,19 @@ int beginReplacement(const std::string& hostName, Replacement& replacement, unsi
 
     for (unsigned serial = 0; serial < TemporaryTries; ++serial) {
         std::string temporary = temporaryNameFor(hostName, serial);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        int fd = -1;
+        {
+            // A signal that ends the program between the creation and the note would
+            // leave the temporary behind.
+            EndingSignalsHeld held;
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd >= 0) noteUnfinishedFile(temporary.c_str());
+        }
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return dosErrorFromErrno(errno);
         // The replaced file's permissions exactly (the mask of the creation narrowed
         // them); a new file keeps the ones the user's mask gives.
         if (replacing) ::fchmod(fd, mode);
-        noteUnfinishedFile(temporary.c_str());
         replacement.fd = fd;
         replacement.target = hostName;
         replacement.temporary = std::move(temporary);
