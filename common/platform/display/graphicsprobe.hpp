@@ -11,6 +11,14 @@ namespace platform {
 
 enum class GraphicsProtocol { Symbols, Sixel, Kitty };
 
+// The longest side in pixels of a plausible screen. A terminal that reports more (a
+// pseudo-terminal's 65535, a reply in the tens of thousands) says nothing usable: the
+// size counts as unknown, as one never reported.
+inline constexpr int MaxScreenPixels = 8192;
+constexpr bool plausibleScreenPixels(long width, long height) {
+    return width > 0 && height > 0 && width <= MaxScreenPixels && height <= MaxScreenPixels;
+}
+
 // QUORLAN_GRAPHICS's value ("kitty", "sixel", "symbols"); nothing for anything else.
 std::optional<GraphicsProtocol> graphicsProtocolNamed(const char* name);
 
@@ -40,7 +48,7 @@ public:
 
     // What was learnt (partial answers count: silence means symbols).
     GraphicsProtocol protocol() const;
-    int pixelWidth() const { return pixelWidth_; }    // 0 unknown
+    int pixelWidth() const { return pixelWidth_; }    // 0 unknown (also when implausible)
     int pixelHeight() const { return pixelHeight_; }
     int colourRegisters() const { return colourRegisters_; }  // 0 unknown
 

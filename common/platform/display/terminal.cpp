@@ -66,6 +66,7 @@ struct WindowSize {
 WindowSize windowSize(int fd) {
     winsize ws{};
     if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return {};
+    if (!plausibleScreenPixels(ws.ws_xpixel, ws.ws_ypixel)) return {ws.ws_col, ws.ws_row};
     return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
 

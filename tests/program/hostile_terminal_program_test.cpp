@@ -1,0 +1,72 @@
+// Quorlan on terminals that are hostile or slow, through a fake terminal on a
+// pseudo-terminal: pixel sizes no screen has.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pudgen.hpp"
+#include "support/fake_terminal.hpp"
+#include "support/temp_dir.hpp"
+
+using testing_support::FakeTerminal;
+using testing_support::TempDir;
+
+namespace {
+
+// The main screen's help row, drawn whenever the main screen is.
+constexpr const char* MainScreen = "=Quit";
+constexpr const char* KittyOk = "\x1b_Gi=31;OK\x1b\\";
+constexpr const char* Attributes = "\x1b[?62;22c";
+
+class HostileTerminalTest : public ::testing::Test {
+protected:
+    HostileTerminalTest() {
+        pudgen::MapSpec spec;
+        spec.description = "A map";
+        spec.side = 32;
+        pudgen::writeMap(folder / "MAP1.PUD", spec);
+        editor("/bin/true");
+        testing_support::writeFile(folder / "TEMPLATE.TXT", "Players:\r\n");  // D then starts the editor at once
+    }
+    void editor(const std::string& path) { testing_support::writeFile(folder / "QUORLAN.CFG", path + "\r\n"); }
+
+    TempDir folder;
+};
+
+// However big a window the terminal claims, the picture is drawn at a size a screen
+// can have, in little memory: an implausible size counts as none, and the other
+// source of the size (the ioctl or the answer) is taken instead.
+TEST_F(HostileTerminalTest, ImplausiblePixelSizesDrawSmallPictures) {
+    const struct {
+        const char* what;
+        int pixelWidth, pixelHeight;  // from TIOCGWINSZ
+        std::string answer;
+        const char* picture;  // the size the kitty picture is sent at
+    } cases[] = {
+        {"65535 x 65535 from the ioctl", 65535, 65535, std::string(KittyOk) + Attributes, "s=320,v=200,"},
+        {"60000 x 60000 in the answer", 0, 0, std::string(KittyOk) + "\x1b[4;60000;60000t" + Attributes,
+         "s=320,v=200,"},
+        {"the answer's size instead of the ioctl's", 65535, 65535,
+         std::string(KittyOk) + "\x1b[4;750;1200t" + Attributes, "s=960,v=600,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTerminal terminal(100, 30, c.pixelWidth, c.pixelHeight, {{0, c.answer}});
+        terminal.run(QUORLAN_BIN, folder.path());
+        ASSERT_TRUE(terminal.waitFor(MainScreen));
+        terminal.type("v");
+        ASSERT_TRUE(terminal.waitFor("\x1b_Ga=T,f=24,"));
+        EXPECT_TRUE(terminal.unseen().starts_with(c.picture)) << terminal.unseen().substr(0, 40);
+        terminal.type("\x1b");
+        EXPECT_TRUE(terminal.waitFor(MainScreen)) << "Esc leaves the picture";
+        terminal.type("\x1b");
+        const auto finished = terminal.waitForExit();
+        EXPECT_EQ(finished.exitCode, 0);
+        // A picture at 65535 pixels would take gigabytes; the program itself, under the
+        // sanitizers, some tens of megabytes.
+        EXPECT_LT(finished.maxResidentKilobytes, 200 * 1024);
+    }
+}
+
+}  // namespace
