@@ -1,5 +1,6 @@
 // Quorlan on terminals that are hostile or slow, through a fake terminal on a
-// pseudo-terminal: pixel sizes no screen has.
+// pseudo-terminal: pixel sizes no screen has, answers to the graphics query that come
+// in pieces.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "support/temp_dir.hpp"
 
 using testing_support::FakeTerminal;
+using testing_support::ReplyPart;
 using testing_support::TempDir;
 
 namespace {
@@ -66,6 +68,33 @@ TEST_F(HostileTerminalTest, ImplausiblePixelSizesDrawSmallPictures) {
         // A picture at 65535 pixels would take gigabytes; the program itself, under the
         // sanitizers, some tens of megabytes.
         EXPECT_LT(finished.maxResidentKilobytes, 200 * 1024);
+    }
+}
+
+// An answer that a slow link delivers in two pieces 300 ms apart is still an answer:
+// none of it becomes keys (its G would start the browse mode, any key would end the
+// picture), so the picture stays until the user types one.
+TEST_F(HostileTerminalTest, AnswersSplitOverASlowLinkNeverBecomeKeys) {
+    const std::string all = std::string(KittyOk) + "\x1b[4;600;960t" + Attributes;
+    const struct {
+        const char* what;
+        std::size_t cut;  // where the answers are split
+    } cases[] = {
+        {"after the Esc", 1},
+        {"after the kitty answer's introducer", 3},
+        {"inside the size", std::string(KittyOk).size() + 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTerminal terminal(100, 30, 0, 0, {{0, all.substr(0, c.cut)}, {300, all.substr(c.cut)}});
+        terminal.run(QUORLAN_BIN, folder.path());
+        ASSERT_TRUE(terminal.waitFor(MainScreen));
+        terminal.type("v");
+        EXPECT_FALSE(terminal.waitFor(MainScreen, 1.5)) << "the picture went by itself";
+        terminal.type(" ");
+        EXPECT_TRUE(terminal.waitFor(MainScreen)) << "a key ends the picture";
+        terminal.type("\x1b");
+        EXPECT_EQ(terminal.waitForExit().exitCode, 0) << "the main screen, not the browse mode, took Esc";
     }
 }
 

@@ -41,6 +41,10 @@ public:
         "\x1b[c";
     // At most this long for the answers (milliseconds).
     static constexpr int PatienceMilliseconds = 200;
+    // An answer that has begun within the patience is awaited this much longer (a slow
+    // link may deliver it in pieces far more than the Esc delay apart): its bytes must
+    // never be taken for keys.
+    static constexpr int ReplyRestMilliseconds = 1000;
 
     // One reply as the decoder gives it: the bytes after Esc ("[?62;4c", "_Gi=31;OK").
     void reply(std::string_view sequence);

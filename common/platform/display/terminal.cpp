@@ -192,6 +192,10 @@ private:
     std::vector<DecodedKey> keys_;
     Clock::duration escDelay_;
     Clock::time_point escDeadline_{};
+    // Until then a sequence begun while the terminal was asked is awaited as an answer,
+    // never cut short into keys by the Esc delay.
+    Clock::time_point replyDeadline_{};
+    bool replyAwaited_ = false;  // the decoder holds part of such an answer
     Clock::time_point epoch_{};
     Clock::time_point lastPresent_{};
     Clock::time_point lastFlush_{};
@@ -305,10 +309,13 @@ GraphicsProtocol TerminalDisplay::chooseGraphics() {
     flush();
     writeOut(std::string(GraphicsProbe::Query));
     probe_ = &probe;
-    // Keys typed meanwhile are queued as usual; only the answers go to the probe.
+    // Keys typed meanwhile are queued as usual, in order; only the answers go to the
+    // probe. An answer still coming when the patience ends is awaited on, as answer.
     const auto deadline = Clock::now() + std::chrono::milliseconds(GraphicsProbe::PatienceMilliseconds);
+    replyDeadline_ = deadline + std::chrono::milliseconds(GraphicsProbe::ReplyRestMilliseconds);
     while (!probe.complete() && Clock::now() < deadline && !breakRequested() && !inputClosed_) waitForInput(deadline);
     probe_ = nullptr;
+    replyAwaited_ = decoder_.pending();
     probedPixelWidth_ = probe.pixelWidth();
     probedPixelHeight_ = probe.pixelHeight();
     const GraphicsProtocol protocol = probe.protocol();
@@ -369,7 +376,8 @@ void TerminalDisplay::readTerminal() {
         // Answers to questions: the probe's while it asks, dropped otherwise.
         for (const std::string& reply : decoder_.takeReplies())
             if (probe_) probe_->reply(reply);
-        if (decoder_.pending()) escDeadline_ = Clock::now() + escDelay_;
+        if (!decoder_.pending()) replyAwaited_ = false;
+        else escDeadline_ = probe_ || replyAwaited_ ? replyDeadline_ : Clock::now() + escDelay_;
         deliverKeys();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // The terminal hung up: no key will ever come, so the program ends as on Ctrl-Break.
@@ -392,6 +400,7 @@ void TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline) {
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readTerminal();
     if (decoder_.pending() && Clock::now() >= escDeadline_) {
         decoder_.timeout(keys_);
+        replyAwaited_ = false;
         deliverKeys();
     }
 }
