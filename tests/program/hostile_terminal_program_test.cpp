@@ -1,7 +1,9 @@
 // Quorlan on terminals that are hostile or slow, through a fake terminal on a
 // pseudo-terminal: pixel sizes no screen has, answers to the graphics query that come
-// in pieces.
+// in pieces, and a child program (the editor) that leaves modes on.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 using testing_support::FakeTerminal;
 using testing_support::ReplyPart;
 using testing_support::TempDir;
+using testing_support::TerminalModes;
 
 namespace {
 
@@ -95,6 +98,53 @@ TEST_F(HostileTerminalTest, AnswersSplitOverASlowLinkNeverBecomeKeys) {
         EXPECT_TRUE(terminal.waitFor(MainScreen)) << "a key ends the picture";
         terminal.type("\x1b");
         EXPECT_EQ(terminal.waitForExit().exitCode, 0) << "the main screen, not the browse mode, took Esc";
+    }
+}
+
+// An editor that turns on modes and ends without turning them off: the main screen
+// is drawn in ASCII again, Ctrl-C interrupts, and the shell gets the terminal back
+// with the modes as they were before the program ran.
+TEST_F(HostileTerminalTest, ModesAChildLeavesOnAreTurnedOff) {
+    const struct {
+        const char* what;
+        const char* modes;
+    } cases[] = {
+        {"DEC line drawing in G0", "\x1b(0"},
+        {"DEC line drawing shifted in from G1", "\x1b)0\x0e"},
+        {"modifyOtherKeys 2", "\x1b[>4;2m"},
+        {"kitty keyboard flags pushed", "\x1b[>1u\x1b[>31u"},
+        {"kitty keyboard flags set", "\x1b[=1;1u"},
+        {"reverse video", "\x1b[?5h"},
+        {"everything at once", "\x1b(0\x1b)0\x0e\x1b[>4;2m\x1b[>1u\x1b[?5h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto script = folder / "rude-editor";
+        testing_support::writeFile(script, std::string("#!/bin/sh\nprintf '") + c.modes + "'\necho ran >>\"$0.ran\"\n");
+        ::chmod(script.c_str(), 0755);
+        std::filesystem::remove(folder / "rude-editor.ran");
+        editor(script.string());
+
+        FakeTerminal terminal(100, 30, 0, 0);
+        const TerminalModes before = terminal.modes();
+        terminal.run(QUORLAN_BIN, folder.path());
+        ASSERT_TRUE(terminal.waitFor(MainScreen));
+        terminal.type("d");
+        ASSERT_TRUE(terminal.waitFor(MainScreen)) << "the main screen after the editor";
+        EXPECT_TRUE(std::filesystem::exists(folder / "rude-editor.ran")) << "the editor ran";
+        const TerminalModes after = terminal.modes();
+        EXPECT_EQ(after.garbled, 0) << "letters drawn as lines";
+        EXPECT_EQ(after.modifyOtherKeys, 0);
+        EXPECT_EQ(after.kitty(), 0);
+        EXPECT_FALSE(after.reverseVideo);
+
+        terminal.typeCtrlC();
+        EXPECT_EQ(terminal.waitForExit().exitCode, 255) << "Ctrl-C is Ctrl-Break";
+        TerminalModes end = terminal.modes();
+        // G1 may keep line drawing (the Linux console's own default) once it is shifted
+        // out of use.
+        end.g1 = before.g1;
+        EXPECT_EQ(end, before) << "the shell's terminal as it was";
     }
 }
 
