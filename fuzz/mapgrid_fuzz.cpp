@@ -22,8 +22,10 @@ std::int64_t modelGridOffset(const std::uint8_t* data, std::size_t size, const G
     std::uint64_t position = 0;
     for (int i = 0; i < 64 && position + 8 <= size; ++i) {
         const std::uint8_t* header = data + position;
-        const std::uint32_t length = header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24;
-        if (std::memcmp(header, "SQM ", 4) == 0) return length == gridBytes ? static_cast<std::int64_t>(position + 8) : grid.offset;
+        const std::uint32_t length =
+            header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24;
+        if (std::memcmp(header, "SQM ", 4) == 0)
+            return length == gridBytes ? static_cast<std::int64_t>(position + 8) : grid.offset;
         position += 8 + std::uint64_t{length};
     }
     return grid.offset;

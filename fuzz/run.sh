@@ -13,8 +13,8 @@ ensure_packages "${BUILD_PACKAGES[@]}" clang
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mapfile_fuzz textline_fuzz keyscript_fuzz keydecoder_fuzz dosview_fuzz mapgrid_fuzz termreplies_fuzz
-    config_fuzz screenwriter_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(mapfile_fuzz textline_fuzz keyscript_fuzz keydecoder_fuzz dosview_fuzz
+    mapgrid_fuzz termreplies_fuzz config_fuzz screenwriter_fuzz)
 
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever scale the encoders are handed, they draw no bigger than a plausible
     // screen (asked of one input in sixteen: a picture at the largest scale is slow).
     if (data[0] >= 0xF0) {
-        static const std::vector<std::uint8_t> frame(platform::GraphicsImage::Width * platform::GraphicsImage::Height, 3);
+        static const std::vector<std::uint8_t> frame(
+            static_cast<std::size_t>(platform::GraphicsImage::Width * platform::GraphicsImage::Height), 3);
         static const platform::GraphicsPalette palette{};
         const platform::GraphicsImage image{frame.data(), &palette, nullptr};
         std::string picture;

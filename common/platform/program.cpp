@@ -89,8 +89,11 @@ InfoRequest infoRequested(int argc, const char* const* argv) {
 
 int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body) {
     switch (infoRequested(argc, argv)) {
+        // A failed write (a full disk) is no answer given.
         case InfoRequest::Help: std::fputs(info.usage, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
-        case InfoRequest::Version: std::printf("%s %s\n", info.name, QUORLAN_VERSION); return std::fflush(stdout) == 0 ? 0 : 1;
+        case InfoRequest::Version:
+            std::printf("%s %s\n", info.name, QUORLAN_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         case InfoRequest::None: break;
     }
     if (const std::string problem = sourceDateEpochProblem(); !problem.empty()) {

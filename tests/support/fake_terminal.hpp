@@ -155,7 +155,9 @@ public:
         return now;
     }
 
-    void type(std::string_view keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(std::string_view keys) {
+        ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
     // Ctrl-C as the terminal sends it in its present modes: a sequence, not the
     // interrupt character, under modifyOtherKeys 2 or the kitty keyboard protocol.
     void typeCtrlC() {
