@@ -14,22 +14,36 @@ ensure_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-dev
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mapfile_fuzz textline_fuzz keyscript_fuzz keydecoder_fuzz dosview_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(mapfile_fuzz textline_fuzz keyscript_fuzz keydecoder_fuzz dosview_fuzz
+    mapgrid_fuzz termreplies_fuzz config_fuzz screenwriter_fuzz)
 
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORLAN_FUZZ=ON -DQUORLAN_TESTS=OFF -DQUORLAN_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}" make-sample-maps >/dev/null
 
-# Seeds: real map files for the map reader, the key script examples of the README.
+# Seeds: real map files for the map readers, the key script examples of the README.
 corpus="$build/corpus"
 mkdir -p "$corpus" "$build/artifacts" "$build/logs"
 for target in "${targets[@]}"; do mkdir -p "$corpus/$target"; done
-if [ -d "$corpus/mapfile_fuzz" ] && [ -z "$(ls -A "$corpus/mapfile_fuzz")" ]; then
-    seeds=$(mktemp -d)
-    "$build/tools/make-sample-maps" "$seeds" >/dev/null
-    find "$seeds" -iname '*.pud' -size -20k | head -n 4 | while read -r map; do cp "$map" "$corpus/mapfile_fuzz/"; done
-    rm -rf "$seeds"
+for target in mapfile_fuzz mapgrid_fuzz; do
+    if [ -d "$corpus/$target" ] && [ -z "$(ls -A "$corpus/$target")" ]; then
+        seeds=$(mktemp -d)
+        "$build/tools/make-sample-maps" "$seeds" >/dev/null
+        find "$seeds" -iname '*.pud' -size -20k | head -n 4 | while read -r map; do cp "$map" "$corpus/$target/"; done
+        rm -rf "$seeds"
+    fi
+done
+# Terminal answers as kitty and xterm give them (after a split byte and a window of
+# 100 x 30 cells, 1000 x 600 pixels); configuration lines as users write them.
+if [ -d "$corpus/termreplies_fuzz" ] && [ -z "$(ls -A "$corpus/termreplies_fuzz")" ]; then
+    printf '\x20\x64\x00\x1e\x00\xe8\x03\x58\x02\x1b_Gi=31;OK\x1b\\\x1b[4;600;1000t\x1b[?1;0;256S\x1b[?62;4;22c' \
+        >"$corpus/termreplies_fuzz/kitty"
+    printf '\x05\x50\x00\x19\x00\x00\x00\x00\x00\x1b[4;60000;60000t\x1b[?63;1;4c' >"$corpus/termreplies_fuzz/huge"
+fi
+if [ -d "$corpus/config_fuzz" ] && [ -z "$(ls -A "$corpus/config_fuzz")" ]; then
+    printf '/usr/bin/vi\r\n' >"$corpus/config_fuzz/path"
+    printf '\xef\xbb\xbfC:\\WINDOWS\\NOTEPAD.EXE\r\n' >"$corpus/config_fuzz/bom"
 fi
 if [ -d "$corpus/keyscript_fuzz" ] && [ -z "$(ls -A "$corpus/keyscript_fuzz")" ]; then
     printf '%s' 'Down Down "text" Enter Esc' >"$corpus/keyscript_fuzz/readme"

@@ -2,6 +2,17 @@
 #include "platform/display/plain.hpp"
 #include "platform/program.hpp"
 
+namespace {
+
+constexpr const char* Usage =
+    "Usage: brindex [/f]\n"
+    "       brindex --help | -h | /?\n"
+    "       brindex --version\n"
+    "Lists the WarCraft II map files (*.PUD) of the current directory: on the screen\n"
+    "a page at a time, or with /f into BRINDEX.TXT. See brindex(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    return platform::runProgram({"brindex", false, platform::makePlainDisplay}, argc, argv, runBrindex);
+    return platform::runProgram({"brindex", false, platform::makePlainDisplay, Usage}, argc, argv, runBrindex);
 }

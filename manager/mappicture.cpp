@@ -45,10 +45,8 @@ std::string_view fileNameOf(const MapEntry& entry) {
     return name;
 }
 
-// Where the grid's rows start. Maps saved by the expansion set's editor have longer
-// sections before the square codes, so the section headers (4-byte name, 32-bit
-// little-endian length) are walked from the start of the file; the "SQM " section is
-// taken when it holds exactly N x N codes, else the fixed offset of the size class.
+}  // namespace
+
 // The walk never ends the program: what cannot be read falls back to the fixed offset,
 // whose own seek and reads report any failure.
 std::int64_t gridOffset(platform::ByteFile& file, const GridStart& grid) {
@@ -74,6 +72,8 @@ std::int64_t gridOffset(platform::ByteFile& file, const GridStart& grid) {
     }
     return found >= 0 ? found : grid.offset;
 }
+
+namespace {
 
 // Reads the next grid row of `side` codes and turns each into its pixel's colour; the
 // colours are left in the first `side` bytes of the buffer.

@@ -5,10 +5,18 @@
 #include <cstdint>
 
 #include "mapfile.hpp"
+#include "platform/dosfile.hpp"
 
 // The colour of a square code on a terrain: the tabled colour of the known codes on
 // terrains 0..3, else the code's low byte.
 std::uint8_t squareColour(std::uint16_t code, TerrainCode terrain);
+
+// Where the grid's rows start in the open map `file`. Maps saved by the expansion set's
+// editor have longer sections before the square codes, so the section headers (4-byte
+// name, 32-bit little-endian length) are walked from the start of the file; the "SQM "
+// section is taken when it holds exactly N x N codes, else the fixed offset of the
+// size class.
+std::int64_t gridOffset(platform::ByteFile& file, const GridStart& grid);
 
 // V: the selected map's picture in the middle of the graphics screen, its name and
 // description above; a key returns to the main screen (showMapPicture is in

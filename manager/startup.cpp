@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::string_view ConfigFileName = "QUORLAN.CFG";
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 void readConfiguration() {
     platform::TextFile config;
@@ -22,6 +23,8 @@ void readConfiguration() {
     std::string line;
     config.readLine(line, 3 * EditorPath.capacity);
     config.close();
+    // Windows editors begin a UTF-8 file with a byte-order mark, which is no path.
+    if (line.starts_with(Utf8ByteOrderMark)) line.erase(0, Utf8ByteOrderMark.size());
     EditorPath.assign(platform::storedTextToDos(line));
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/console.hpp"
 #include "platform/dosdir.hpp"
@@ -77,7 +78,24 @@ int keyInputFor(int output, bool& opened) {
     return tty;
 }
 
+InfoRequest infoRequested(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h" || arg == "/?") return InfoRequest::Help;
+        if (arg == "--version") return InfoRequest::Version;
+    }
+    return InfoRequest::None;
+}
+
 int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body) {
+    switch (infoRequested(argc, argv)) {
+        // A failed write (a full disk) is no answer given.
+        case InfoRequest::Help: std::fputs(info.usage, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
+        case InfoRequest::Version:
+            std::printf("%s %s\n", info.name, QUORLAN_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case InfoRequest::None: break;
+    }
     if (const std::string problem = sourceDateEpochProblem(); !problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", info.name, problem.c_str());
         return 2;

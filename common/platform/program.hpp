@@ -15,10 +15,19 @@ struct ProgramInfo {
     // The presentation when standard output is no terminal (none: the program refuses
     // to run then, unless the display is the headless one).
     std::unique_ptr<Display> (*withoutTerminal)() = nullptr;
+    // What --help prints: the usage lines and a line or two on what the program does.
+    const char* usage = "";
 };
 
+// Whether the arguments ask for the usage (--help, -h, or DOS's /?) or the version
+// (--version), which every Unix program answers. Any other argument is the program's.
+enum class InfoRequest { None, Help, Version };
+InfoRequest infoRequested(int argc, const char* const* argv);
+
 // Runs `body` with a fresh console, keyboard and error state and the display that
-// QUORLAN_DISPLAY (or the terminals at hand) selects; returns the exit code.
+// QUORLAN_DISPLAY (or the terminals at hand) selects; returns the exit code. Asked for
+// help or the version, it prints that on standard output and returns 0 before anything
+// else: no terminal is taken, nothing in the folder is read or written.
 int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body);
 
 }  // namespace platform

@@ -34,9 +34,15 @@ TEST_F(EditorPath, TypedInTheDialogueItStartsTheEditorItNames) {
 
 TEST_F(EditorPath, WrittenByHandInUtf8ItStartsTheEditorToo) {
     map("rivers.pud");
-    editor(accentedEditor());
-    ASSERT_EQ(run("D Esc").exitCode, 0);
-    EXPECT_EQ(readFile(work / "args"), "rivers.txt\n");
+    const std::string path = accentedEditor();
+    // As written by hand, and as a Windows editor saves it: with a byte-order mark.
+    for (const std::string& stored : {path, "\xef\xbb\xbf" + path}) {
+        std::filesystem::remove(work / "args");
+        editor(stored);
+        ASSERT_EQ(run("D Esc").exitCode, 0);
+        EXPECT_EQ(readFile(work / "args"), "rivers.txt\n");
+        EXPECT_EQ(firstShowing("Could not run editor"), 0u);
+    }
 }
 
 }  // namespace

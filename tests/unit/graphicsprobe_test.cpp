@@ -79,6 +79,27 @@ TEST(GraphicsProbe, SizeAndRegistersFromTheAnswers) {
     EXPECT_EQ(failed.probe.colourRegisters(), 0);
 }
 
+// A size no plausible screen has counts as none, as if the terminal had not said.
+TEST(GraphicsProbe, ImplausiblePixelSizesAreUnknown) {
+    const struct {
+        const char* answer;
+        int width, height;
+    } cases[] = {
+        {"\x1b[4;8192;8192t", 8192, 8192},       // the largest plausible
+        {"\x1b[4;60000;60000t", 0, 0},
+        {"\x1b[4;600;8193t", 0, 0},
+        {"\x1b[4;0;960t", 0, 0},                 // one side unknown: both are
+        {"\x1b[4;-600;960t", 0, 0},
+        {"\x1b[4;600;99999999999t", 0, 0},       // beyond any integer
+    };
+    for (const auto& c : cases) {
+        const Answered a = answer(std::string(c.answer) + "\x1b[?63;4c");
+        EXPECT_EQ(a.probe.pixelWidth(), c.width) << c.answer + 1;
+        EXPECT_EQ(a.probe.pixelHeight(), c.height) << c.answer + 1;
+        EXPECT_TRUE(a.keys.empty()) << c.answer + 1;
+    }
+}
+
 TEST(GraphicsProbe, KeysTypedAmongTheAnswersStayKeys) {
     // Down, the kitty answer, "x", then the attributes split across two reads.
     platform::KeyDecoder decoder;

@@ -56,6 +56,9 @@ TEST(GraphicsScreen, PixelScaleFitsTheWindow) {
         {GraphicsProtocol::Sixel, {200, 60, 2000, 1200}, 3},  // at most 1000 x 1000
         {GraphicsProtocol::Kitty, {200, 60, 2000, 1200}, 6},
         {GraphicsProtocol::Kitty, {80, 25, 0, 0}, 1},       // pixel size unknown
+        {GraphicsProtocol::Kitty, {80, 25, 8192, 8192}, 25},    // the largest plausible screen
+        {GraphicsProtocol::Kitty, {80, 25, 65535, 65535}, 25},  // never beyond it
+        {GraphicsProtocol::Sixel, {80, 25, 65535, 65535}, 3},
     };
     for (const Case& c : cases) {
         GraphicsScreen graphics(ColourDepth::TrueColour, c.protocol);

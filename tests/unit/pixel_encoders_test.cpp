@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <limits>
 #include <set>
 
 #include "platform/display/pixelencoders.hpp"
@@ -126,6 +127,20 @@ TEST_P(KittyAtScale, RgbAtTheFramesSizeTimesTheScale) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, KittyAtScale, testing::Values(1, 2, 3));
 
+// A scale beyond what a plausible screen holds (from a terminal that reports a window
+// of 65535 pixels) is drawn at the largest plausible one, not at gigabytes.
+TEST(PixelEncoders, NeverDrawBeyondAPlausibleScreen) {
+    fixture::GraphicsScreen screen;
+    for (const int scale : {platform::MaxPixelScale + 1, 204, std::numeric_limits<int>::max()}) {
+        std::string kitty;
+        platform::appendKittyImage(screen.image(), scale, 77, kitty);
+        EXPECT_NE(kitty.find(",s=8000,v=5000,"), std::string::npos) << scale;
+        std::string sixel;
+        platform::appendSixel(screen.image(), scale, sixel);
+        EXPECT_TRUE(sixel.starts_with("\x1bP0;1;0q\"1;1;8000;5000#")) << scale;
+    }
+}
+
 TEST(Kitty, DeleteFreesTheImage) {
     std::string bytes;
     platform::appendKittyDelete(77, bytes);
@@ -141,6 +156,7 @@ TEST(WholeScale, LargestThatFits) {
         int availableWidth, availableHeight, scale;
     } cases[] = {
         {320, 200, 1}, {639, 400, 1}, {640, 400, 2}, {1920, 1000, 5}, {1920, 399, 1}, {100, 100, 1}, {0, 0, 1},
+        {8192, 8192, 25}, {65535, 65535, 25},  // a plausible screen's largest scale at most
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::wholeScaleToFit(320, 200, c.availableWidth, c.availableHeight), c.scale)

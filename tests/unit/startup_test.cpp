@@ -124,6 +124,9 @@ TEST_F(StartupTest, EditorPathCrossesToTheHostInUtf8BothWays) {
         {accentsLine, accentsInDos},                                   // more bytes than a DOS line holds
         {"C:\\JOS\x82\\VI.EXE\r\n", "C:\\JOS\x82\\VI.EXE"},          // written in code page 437 by a DOS editor
         {"/opt/\xe4\xb8\xad/vi\r\n", "/opt/?/vi"},                   // no code page 437 form
+        {"\xef\xbb\xbf/home/jos\xc3\xa9/bin/vi\r\n", "/home/jos\x82/bin/vi"},  // a Windows editor's byte-order mark
+        {"\xef\xbb\xbf\r\n", ""},                                     // the mark alone
+        {"/bin/\xef\xbb\xbfvi\r\n", "/bin/?vi"},                     // only a leading mark is one
     };
     for (const auto& c : stored) {
         config(folder, c.bytes);

@@ -77,15 +77,21 @@ protected:
                 askedAt = written_.find(Query);
                 if (askedAt != std::string::npos) {
                     ASSERT_EQ(::write(master_, answers_.data(), answers_.size()), static_cast<ssize_t>(answers_.size()));
+                    if (!later_.empty()) {
+                        // The rest as a slow link brings it, long after the Esc delay.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        ASSERT_EQ(::write(master_, later_.data(), later_.size()), static_cast<ssize_t>(later_.size()));
+                    }
                 }
             }
         }
     }
 
-    void start(std::string answers = {}) {
+    void start(std::string answers = {}, std::string later = {}) {
         {
             std::lock_guard lock(mutex_);
             answers_ = std::move(answers);
+            later_ = std::move(later);
         }
         display_ = platform::makeTerminalDisplay(slave_, slave_);
         platform::setDisplay(display_.get());
@@ -127,6 +133,7 @@ protected:
     std::mutex mutex_;
     std::string written_;
     std::string answers_;
+    std::string later_;  // typed back 300 ms after the answers
     std::atomic<bool> stop_ = false;
     std::thread terminal_;
     std::unique_ptr<platform::Display> display_;
@@ -150,6 +157,24 @@ TEST_F(TerminalGraphicsTest, KittyAnswerGivesKittyPicturesAtTheScaleOfTheReporte
 
     showPicture();
     EXPECT_EQ(readUntil("m=0;").find(Query), std::string::npos) << "asked once only";
+}
+
+// Answers split in two 300 ms apart, keys typed among them: the keys arrive in the
+// order typed, and nothing of the answers becomes a key.
+TEST_F(TerminalGraphicsTest, AnswersCutBySlowLinksStayAnswersAndKeysKeepTheirOrder) {
+    ScopedEnv forced("QUORLAN_GRAPHICS", nullptr);
+    ScopedEnv tmux("TMUX", nullptr);
+    start("a\x1b_Gi=31;OK\x1b\\b\x1b[4;60", "0;960t\x1b[?62;22cc");
+    showPicture();
+    readUntil("m=0;");
+    std::string keys;
+    for (int i = 0; i < 100 && keys.size() < 3; ++i) {
+        platform::waitRetrace();
+        while (platform::keyPressed()) keys += static_cast<char>(platform::readKey());
+    }
+    EXPECT_EQ(keys, "abc");
+    for (int i = 0; i < 30; ++i) platform::waitRetrace();  // the Esc delay many times over
+    EXPECT_FALSE(platform::keyPressed()) << "part of an answer became a key";
 }
 
 TEST_F(TerminalGraphicsTest, NoAnswerMeansSymbols) {

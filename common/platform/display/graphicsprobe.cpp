@@ -59,7 +59,8 @@ void GraphicsProbe::reply(std::string_view s) {
         }
         complete_ = true;
     } else if (final == 't') {
-        if (const auto values = parameters(body); values && values->size() == 3 && (*values)[0] == 4) {
+        if (const auto values = parameters(body);
+            values && values->size() == 3 && (*values)[0] == 4 && plausibleScreenPixels((*values)[2], (*values)[1])) {
             pixelHeight_ = (*values)[1];
             pixelWidth_ = (*values)[2];
         }

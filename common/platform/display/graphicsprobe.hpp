@@ -11,6 +11,14 @@ namespace platform {
 
 enum class GraphicsProtocol { Symbols, Sixel, Kitty };
 
+// The longest side in pixels of a plausible screen. A terminal that reports more (a
+// pseudo-terminal's 65535, a reply in the tens of thousands) says nothing usable: the
+// size counts as unknown, as one never reported.
+inline constexpr int MaxScreenPixels = 8192;
+constexpr bool plausibleScreenPixels(long width, long height) {
+    return width > 0 && height > 0 && width <= MaxScreenPixels && height <= MaxScreenPixels;
+}
+
 // QUORLAN_GRAPHICS's value ("kitty", "sixel", "symbols"); nothing for anything else.
 std::optional<GraphicsProtocol> graphicsProtocolNamed(const char* name);
 
@@ -33,6 +41,10 @@ public:
         "\x1b[c";
     // At most this long for the answers (milliseconds).
     static constexpr int PatienceMilliseconds = 200;
+    // An answer that has begun within the patience is awaited this much longer (a slow
+    // link may deliver it in pieces far more than the Esc delay apart): its bytes must
+    // never be taken for keys.
+    static constexpr int ReplyRestMilliseconds = 1000;
 
     // One reply as the decoder gives it: the bytes after Esc ("[?62;4c", "_Gi=31;OK").
     void reply(std::string_view sequence);
@@ -40,7 +52,7 @@ public:
 
     // What was learnt (partial answers count: silence means symbols).
     GraphicsProtocol protocol() const;
-    int pixelWidth() const { return pixelWidth_; }    // 0 unknown
+    int pixelWidth() const { return pixelWidth_; }    // 0 unknown (also when implausible)
     int pixelHeight() const { return pixelHeight_; }
     int colourRegisters() const { return colourRegisters_; }  // 0 unknown
 

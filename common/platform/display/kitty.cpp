@@ -38,7 +38,7 @@ void appendBase64(const std::uint8_t* data, std::size_t size, std::string& out) 
 }  // namespace
 
 void appendKittyImage(const GraphicsImage& image, int scale, std::uint32_t id, std::string& out) {
-    scale = std::max(scale, 1);
+    scale = std::clamp(scale, 1, MaxPixelScale);
     const int width = GraphicsImage::Width * scale, height = GraphicsImage::Height * scale;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
 

@@ -4,25 +4,33 @@
 // exact square of scale x scale terminal pixels in its own palette colour.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "platform/display/graphicsimage.hpp"
+#include "platform/display/graphicsprobe.hpp"
 
 namespace platform {
 
+// The largest whole scale at which a frame fits a plausible screen; the encoders never
+// draw bigger, whatever scale they are asked for, so a picture's memory stays bounded.
+inline constexpr int MaxPixelScale =
+    std::min(MaxScreenPixels / GraphicsImage::Width, MaxScreenPixels / GraphicsImage::Height);
+
 // The largest whole scale at which a `width` x `height` picture fits `availableWidth`
 // x `availableHeight` pixels, at least 1 (a picture bigger than the window is cut,
-// never squeezed).
+// never squeezed) and at most MaxPixelScale.
 int wholeScaleToFit(int width, int height, int availableWidth, int availableHeight);
 
-// Appends a sixel picture of the frame, `scale` terminal pixels per frame pixel, drawn
-// at the cursor. Only the palette entries the frame uses are defined.
+// Appends a sixel picture of the frame, `scale` terminal pixels per frame pixel (1 to
+// MaxPixelScale), drawn at the cursor. Only the palette entries the frame uses are
+// defined.
 void appendSixel(const GraphicsImage& image, int scale, std::string& out);
 
-// Appends the kitty command that transmits the frame as image `id` (replacing an
-// earlier image of that id, and with it its placement) and shows it at the cursor
-// without moving the cursor; the terminal is asked not to answer.
+// Appends the kitty command that transmits the frame at `scale` (1 to MaxPixelScale)
+// as image `id` (replacing an earlier image of that id, and with it its placement) and
+// shows it at the cursor without moving the cursor; the terminal is asked not to answer.
 void appendKittyImage(const GraphicsImage& image, int scale, std::uint32_t id, std::string& out);
 
 // Appends the kitty command that removes image `id` from the screen and frees it.

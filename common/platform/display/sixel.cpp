@@ -29,12 +29,12 @@ void appendRun(std::string& out, char sixel, int count) {
 
 int wholeScaleToFit(int width, int height, int availableWidth, int availableHeight) {
     if (width <= 0 || height <= 0) return 1;
-    return std::max(1, std::min(availableWidth / width, availableHeight / height));
+    return std::clamp(std::min(availableWidth / width, availableHeight / height), 1, MaxPixelScale);
 }
 
 void appendSixel(const GraphicsImage& image, int scale, std::string& out) {
     constexpr int W = GraphicsImage::Width, H = GraphicsImage::Height;
-    scale = std::max(scale, 1);
+    scale = std::clamp(scale, 1, MaxPixelScale);
     const int height = H * scale;
 
     // The six rows of each band, as bits per colour and frame column; only the

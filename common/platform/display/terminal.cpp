@@ -36,25 +36,31 @@ constexpr auto RetracePeriod = std::chrono::nanoseconds(1'000'000'000 / 70);
 
 // Alternate screen, the cursor saved with it; the first picture clears it.
 constexpr const char* EnterFullScreen = "\x1b[?1049h";
-// Input modes a child program (the user's editor) may turn on and leave on: cursor
-// keys and keypad in application mode, bracketed paste, mouse and focus reports; and
-// insert mode. All off is what a shell and this program expect. Kept as a macro so
-// that the strings built from it stay literals, which the signal handlers may write.
-#define QUORLAN_INPUT_MODES_OFF                                                                     \
+// Modes a child program (the user's editor) may turn on and leave on, should it crash
+// or forget. Input: cursor keys and keypad in application mode, bracketed paste, mouse
+// and focus reports, xterm's modifyOtherKeys (back to the terminal's own setting; on,
+// Ctrl-C comes as a sequence and no longer interrupts) and the kitty keyboard flags
+// (their stack popped empty, then cleared for a terminal that keeps no stack). Screen:
+// insert mode, reverse video, and a character set other than ASCII in G0 or shifted
+// in (DEC line drawing shows letters as lines). All off is what a shell and this
+// program expect. Kept as a macro so that the strings built from it stay literals,
+// which the signal handlers may write.
+#define QUORLAN_CHILD_MODES_OFF                                                                     \
     "\x1b[?1l\x1b>\x1b[?2004l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l" \
-    "\x1b[?1004l\x1b[4l"
-constexpr const char* InputModesOff = QUORLAN_INPUT_MODES_OFF;
-// For a program that ends while a child has the terminal: the child's input modes off,
+    "\x1b[?1004l\x1b[>4m\x1b[<99u\x1b[=0;1u"                                                         \
+    "\x1b[4l\x1b[?5l\x1b(B\x0f"
+constexpr const char* ChildModesOff = QUORLAN_CHILD_MODES_OFF;
+// For a program that ends while a child has the terminal: the child's modes off,
 // colours reset and the cursor visible, on whatever screen the child left.
-constexpr const char* ChildLeftoversOff = QUORLAN_INPUT_MODES_OFF "\x1b[0m\x1b[?25h";
+constexpr const char* ChildLeftoversOff = QUORLAN_CHILD_MODES_OFF "\x1b[0m\x1b[?25h";
 // What the full screen's drawing relies on, should a child have changed it: no scroll
 // margins, no origin mode, automatic wrap at the right edge.
 constexpr const char* ScreenLayoutReset = "\x1b[r\x1b[?6l\x1b[?7h";
-// Input modes off, colours reset, cursor visible, normal screen with the cursor where
-// it was. The alternate screen is cleared first: tmux, when the window has grown
+// Modes off, colours reset, cursor visible, normal screen with the cursor where it
+// was. The alternate screen is cleared first: tmux, when the window has grown
 // meanwhile, would otherwise pull some of its rows into the normal screen.
-constexpr const char* LeaveFullScreen = QUORLAN_INPUT_MODES_OFF "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
-#undef QUORLAN_INPUT_MODES_OFF
+constexpr const char* LeaveFullScreen = QUORLAN_CHILD_MODES_OFF "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+#undef QUORLAN_CHILD_MODES_OFF
 
 struct WindowSize {
     int cols = Columns;
@@ -66,6 +72,7 @@ struct WindowSize {
 WindowSize windowSize(int fd) {
     winsize ws{};
     if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return {};
+    if (!plausibleScreenPixels(ws.ws_xpixel, ws.ws_ypixel)) return {ws.ws_col, ws.ws_row};
     return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
 
@@ -194,6 +201,10 @@ private:
     std::vector<DecodedKey> keys_;
     Clock::duration escDelay_;
     Clock::time_point escDeadline_{};
+    // Until then a sequence begun while the terminal was asked is awaited as an answer,
+    // never cut short into keys by the Esc delay.
+    Clock::time_point replyDeadline_{};
+    bool replyAwaited_ = false;  // the decoder holds part of such an answer
     Clock::time_point epoch_{};
     Clock::time_point lastPresent_{};
     Clock::time_point lastFlush_{};
@@ -307,10 +318,13 @@ GraphicsProtocol TerminalDisplay::chooseGraphics() {
     flush();
     writeOut(std::string(GraphicsProbe::Query));
     probe_ = &probe;
-    // Keys typed meanwhile are queued as usual; only the answers go to the probe.
+    // Keys typed meanwhile are queued as usual, in order; only the answers go to the
+    // probe. An answer still coming when the patience ends is awaited on, as answer.
     const auto deadline = Clock::now() + std::chrono::milliseconds(GraphicsProbe::PatienceMilliseconds);
+    replyDeadline_ = deadline + std::chrono::milliseconds(GraphicsProbe::ReplyRestMilliseconds);
     while (!probe.complete() && Clock::now() < deadline && !breakRequested() && !inputClosed_) waitForInput(deadline);
     probe_ = nullptr;
+    replyAwaited_ = decoder_.pending();
     probedPixelWidth_ = probe.pixelWidth();
     probedPixelHeight_ = probe.pixelHeight();
     const GraphicsProtocol protocol = probe.protocol();
@@ -371,7 +385,8 @@ void TerminalDisplay::readTerminal() {
         // Answers to questions: the probe's while it asks, dropped otherwise.
         for (const std::string& reply : decoder_.takeReplies())
             if (probe_) probe_->reply(reply);
-        if (decoder_.pending()) escDeadline_ = Clock::now() + escDelay_;
+        if (!decoder_.pending()) replyAwaited_ = false;
+        else escDeadline_ = probe_ || replyAwaited_ ? replyDeadline_ : Clock::now() + escDelay_;
         deliverKeys();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // The terminal hung up: no key will ever come, so the program ends as on Ctrl-Break.
@@ -394,6 +409,7 @@ bool TerminalDisplay::waitForInput(std::optional<Clock::time_point> deadline, in
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readTerminal();
     if (decoder_.pending() && Clock::now() >= escDeadline_) {
         decoder_.timeout(keys_);
+        replyAwaited_ = false;
         deliverKeys();
     }
     // A device that has gone counts as ready: the write that follows tells the failure.
@@ -497,13 +513,17 @@ void TerminalDisplay::resume() {
     if (!suspended_) return;
     reclaimTerminalSettings();
     suspended_ = false;
-    // Whatever the child left on is switched off before anything is drawn or read.
-    writeOut(InputModesOff);
+    // Whatever the child left on is switched off before anything is drawn or read:
+    // before the alternate screen is entered, which saves the character sets with the
+    // cursor for the normal screen, and again on it (the kitty keyboard flags are the
+    // screen's own).
+    writeOut(ChildModesOff);
     if (!fullScreen_) {
         setScreenModeBytes("", "");
         return;
     }
     writeOut(EnterFullScreen);
+    writeOut(ChildModesOff);
     writeOut(ScreenLayoutReset);
     setScreenModeBytes(EnterFullScreen, LeaveFullScreen);
     redrawPending_ = true;
