@@ -3,6 +3,9 @@
 // codes among the first 64 sections, else the size class's fixed offset), never ends
 // the program, and the grid rows are then read whole or not at all: a grid that runs
 // beyond the file's end ends the program with runtime error 100, never reads past it.
+// The terrain, from the same kind of walk over the map's first bytes, is ERAX's value
+// where one lies wholly within them, else byte 106: read only from those bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,11 +34,33 @@ std::int64_t modelGridOffset(const std::uint8_t* data, std::size_t size, const G
     return grid.offset;
 }
 
+TerrainCode modelTerrain(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t position = 0;
+    while (position + 8 < size) {
+        const std::uint8_t* header = data + position;
+        const std::uint32_t length =
+            header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24;
+        if (std::memcmp(header, "ERAX", 4) == 0 && length >= 1) return data[position + 8];
+        if (length > size) break;
+        position += 8 + std::uint64_t{length};
+    }
+    return data[TerrainOffset];
+}
+
+void checkTerrain(const std::uint8_t* data, std::size_t size) {
+    if (size <= static_cast<std::size_t>(TerrainOffset)) return;
+    // Exactly the bytes read, in a buffer of their own, so that a read past them shows.
+    const std::size_t length = std::min<std::size_t>(size, MapHeadLength);
+    const std::vector<std::uint8_t> head(data, data + length);
+    if (terrainOf(head.data(), head.size()) != modelTerrain(head.data(), head.size())) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::enterPrivateFolder();
     fuzzing::writeWholeFile("FUZZ.PUD", data, size);
+    checkTerrain(data, size);
     for (SizeClass sizeClass = 0; sizeClass < 4; ++sizeClass) {
         const GridStart grid = *mapGridStart(sizeClass);
         const std::int64_t expected = modelGridOffset(data, size, grid);
