@@ -6,7 +6,7 @@ source "$(dirname "$0")/tmux_lib.sh"
 
 if [ -z "$BRINDEX_DIR" ] || [ ! -x "$BRINDEX_DIR/brindex" ]; then
     echo "SKIP: brindex is not built"
-    exit 0
+    exit 77
 fi
 
 "$SAMPLE_BIN" --many 30 "$WORK/maps" >/dev/null

@@ -6,7 +6,7 @@ source "$(dirname "$0")/tmux_lib.sh"
 
 if ! command -v script >/dev/null 2>&1; then
     echo "SKIP: script(1) is not installed"
-    exit 0
+    exit 77
 fi
 
 make_demo "$WORK/maps"

@@ -183,19 +183,6 @@ job_in_pane() {
     command_line "run_job $*"
 }
 
-# The process id of the program that `run` started (the child of its wrapper shell).
-program_pid() {
-    local wrapper child
-    for _ in $(seq 1 500); do
-        if [ -s "$WORK/pid" ]; then
-            wrapper=$(cat "$WORK/pid")
-            child=$(pgrep -P "$wrapper") && { echo "$child"; return 0; }
-        fi
-        sleep 0.01
-    done
-    return 1
-}
-
 # Polls until the pane's text does (or, with "!", does not) match: poll_screen
 # WHAT LIMIT [!] GREP-FLAGS PATTERN. Prints WHAT when the time is up.
 poll_screen() {

@@ -671,9 +671,6 @@ TEST_F(DosDirectoryTest, FilesTheProgramCreatesGetTheNamesAFreshReadGives) {
 
 TEST_F(DosDirectoryTest, ResolvingTheCompanionsOfAThousandMapsReadsTheDirectoryOnce) {
     for (int i = 0; i < 1000; ++i) file("map" + std::to_string(i) + ".pud");
-    // The view trusts what it read only once the directory's time stamp lies a file
-    // system clock tick in the past.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::uint64_t before = platform::dosview::directoryReads();
     int found = 0;
     for (int i = 0; i < 1000; ++i) {
