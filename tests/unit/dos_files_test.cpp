@@ -2,6 +2,9 @@
 // the printer PRN and open descriptors, each with the DOS codes of its failures.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -98,11 +101,29 @@ TEST_F(DosFilesTest, ByteFileOpenFailuresGiveDosCodes) {
 }
 
 TEST_F(DosFilesTest, ByteFileWithoutReadPermissionGivesAccessDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not deny root";
     file("secret.pud", "x");
     ::chmod((folder / "secret.pud").c_str(), 0);
-    platform::ByteFile map;
-    EXPECT_EQ(codeOf([&] { map.open("SECRET.PUD"); }), 5);
+    auto openCode = [] {
+        platform::ByteFile map;
+        return codeOf([&] { map.open("SECRET.PUD"); });
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(openCode(), 5);
+        return;
+    }
+    // Permissions do not deny root: the open is tried by a child that is nobody.
+    ::chmod(folder.path().c_str(), 0755);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(99);
+        ::_exit(openCode());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 TEST_F(DosFilesTest, ByteFileReadsExactCountsAtPositionsThroughTheDosView) {
