@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t BaseLength = 8;
 constexpr std::size_t ExtensionLength = 3;
-constexpr std::size_t HashLength = 3;
+constexpr std::size_t HashLength = aliasHashLength(0);
 constexpr std::size_t AliasPrefixLength = BaseLength - 1 - HashLength;
 constexpr std::size_t AliasExtensionLength = ExtensionLength - 1;
 

@@ -37,6 +37,8 @@ std::string extensionOf(std::string_view hostExtension);
 // and the hash one more, so that a prefix whose 46,656 aliases are taken still has
 // room. Attempts give other hashes at the same level.
 inline constexpr unsigned MaxAliasLevel = 4;
+// How many base-36 hash characters an alias of a level has.
+constexpr unsigned aliasHashLength(unsigned level) { return 3 + level; }
 std::string aliasBase(std::string_view hostBase, unsigned level, unsigned attempt);
 
 // The DOS name a host name has when nothing else in its directory competes for it:

@@ -9,12 +9,15 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <numeric>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/dosattr.hpp"
 #include "platform/dosnames.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/packedtable.hpp"
 #include "platform/runtime.hpp"
 
 namespace platform::dosview {
@@ -135,6 +138,50 @@ std::uint64_t packedBase(std::string_view base) {
 // than a search through the whole space.
 constexpr unsigned AttemptsPerLevel = 32;
 
+// The alias space a base belongs to, as one number: the characters before its hash
+// ("CAMP~") and the hash's length. 0 for a base that is no alias.
+std::uint64_t aliasSpaceOf(std::string_view base) {
+    const std::size_t tilde = base.rfind('~');
+    if (tilde == std::string_view::npos) return 0;
+    const std::size_t digits = base.size() - tilde - 1;
+    if (digits < dosnames::aliasHashLength(0)) return 0;
+    std::uint64_t space = 0;
+    for (const char c : base.substr(0, tilde + 1)) space = (space << 8) | static_cast<unsigned char>(c);
+    return (space << 8) | digits;
+}
+
+// How many aliases there are in a space of `digits` hash characters.
+std::uint64_t aliasSpaceSize(std::size_t digits) {
+    std::uint64_t size = 1;
+    for (std::size_t i = 0; i < digits; ++i) size *= 36;
+    return size;
+}
+
+// A space that holds half its aliases is passed over for the next level: a free alias
+// is then found in two tries on average, never by a search through a filling space.
+bool spaceFilling(std::uint64_t taken, std::string_view alias) {
+    const std::size_t digits = alias.size() - alias.rfind('~') - 1;
+    return 2 * taken >= aliasSpaceSize(digits);
+}
+
+// The alias bases taken in each space while a folder is named.
+class AliasSpaces {
+public:
+    void count(std::string_view base) {
+        if (const std::uint64_t space = aliasSpaceOf(base); space != 0) {
+            bool added = false;
+            ++taken_.at(space, added);
+        }
+    }
+    bool filling(std::string_view alias) const {
+        const std::uint32_t* taken = taken_.find(aliasSpaceOf(alias));
+        return taken != nullptr && spaceFilling(*taken, alias);
+    }
+
+private:
+    PackedTable<std::uint32_t> taken_;
+};
+
 // Makes `v` hold `n` elements, whose values are all given anew: an old buffer of another
 // size goes before the new one comes, so that two never take memory at once. Room for
 // a few more is kept (memory not yet touched costs nothing), so that the files the
@@ -234,11 +281,17 @@ void View::assignDosNames() {
                                          [](const auto& pair, std::uint32_t want) { return pair.first < want; });
         return it != kept.end() && it->first == i ? &it->second : nullptr;
     };
-    // A base is taken when a named entry holds it, a group keeps it as its own, or an
-    // alias was given already.
-    std::unordered_set<std::uint64_t> given;
-    given.reserve(kept.size());
-    for (const auto& pair : kept) given.insert(packedBase(keyBase(pair.second)));
+    // A base is taken when a named entry holds it, a group's host base is a name DOS
+    // can hold (an alias never takes a real name's place), or an alias was given
+    // already.
+    PackedTable<std::uint8_t> given(kept.size());
+    AliasSpaces spaces;
+    const auto take = [&](std::string_view dosBase) {
+        if (!given.insert(packedBase(dosBase))) return false;
+        spaces.count(dosBase);
+        return true;
+    };
+    for (const auto& pair : kept) take(keyBase(pair.second));
 
     std::vector<std::uint32_t>& order = byDos_;
     resizeAfresh(order, n);
@@ -302,7 +355,13 @@ void View::assignDosNames() {
         // first one's base where their extension is free there.
         const DosKey* named = nullptr;
         for (std::size_t k = begin; k < end && named == nullptr; ++k) named = keptName(order[k]);
+        // A real base spelling an alias is held against the aliases (all of which
+        // hold a '~'), whether its group keeps it or not.
+        const std::string_view hostGroupBase = base(order[begin]);
+        const bool realBase = dosnames::isValidBase(hostGroupBase);
+        const bool spellsAlias = realBase && hostGroupBase.find('~') != std::string_view::npos;
         if (named != nullptr) {
+            if (spellsAlias) take(dosnames::upper(hostGroupBase));
             const std::string groupBase(keyBase(*named));
             for (std::size_t k = begin; k < end; ++k)
                 if (const DosKey* key = keptName(order[k]); key != nullptr && keyBase(*key) == groupBase)
@@ -331,9 +390,8 @@ void View::assignDosNames() {
             if (!extensions.claim(dosnames::extensionOf(ext(order[k])))) leave(k);
         }
         const std::string_view groupBase = base(first);
-        // A name kept from before may hold the base as its alias (only then is it looked up).
-        const bool heldByAKeptName = !given.empty() && given.contains(packedBase(dosnames::upper(groupBase)));
-        if (dosnames::isValidBase(groupBase) && !heldByAKeptName) {
+        const std::string upperBase = realBase ? dosnames::upper(groupBase) : std::string();
+        if (realBase && (spellsAlias ? take(upperBase) : given.size() == 0 || !given.contains(packedBase(upperBase)))) {
             for (std::size_t k = begin; k < end; ++k) {
                 if ((order[k] & Leaves) != 0) continue;
                 // A member with the group's base: a name DOS can hold is its DOS name.
@@ -354,20 +412,13 @@ void View::assignDosNames() {
     extensions = {};
     kept = {};
 
-    std::sort(units.begin(), units.end(), [&](const Unit& a, const Unit& b) {
+    // The groups came in upper-cased order, which is byte order where names share a case.
+    sortMostlySorted(units, [&](const Unit& a, const Unit& b) {
         const std::string_view baseA = base(a.hashEntry);
         const std::string_view baseB = base(b.hashEntry);
         if (baseA != baseB) return baseA < baseB;
         return hostName(a.firstMember) < hostName(b.firstMember);
     });
-    auto keptByAGroup = [&](const std::string& alias) {
-        const auto it = std::lower_bound(order.begin(), order.end(), alias, [&](std::uint32_t k, const std::string& a) {
-            return compareUpper(base(k & ~Leaves), a) < 0;
-        });
-        return it != order.end() && compareUpper(base(*it & ~Leaves), alias) == 0 &&
-               dosnames::isValidBase(base(*it & ~Leaves));
-    };
-    given.reserve(given.size() + units.size());
     for (const Unit& unit : units) {
         const std::string_view hashBase = base(unit.hashEntry);
         std::string alias;
@@ -375,7 +426,9 @@ void View::assignDosNames() {
             const bool last = level == dosnames::MaxAliasLevel;
             for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
                 std::string candidate = dosnames::aliasBase(hashBase, level, attempt);
-                if (keptByAGroup(candidate) || !given.insert(packedBase(candidate)).second) continue;
+                // A level's aliases share one space.
+                if (attempt == 0 && !last && spaces.filling(candidate)) break;
+                if (!take(candidate)) continue;
                 alias = std::move(candidate);
                 break;
             }
@@ -421,8 +474,8 @@ void View::add(std::string_view name, std::uint8_t attributes) {
 // The DOS name a newcomer can take without another entry's name changing: its group's
 // base where its extension is free there; a base DOS can hold that nobody holds; or the
 // first of its aliases that nobody holds. None when it must leave its group or its
-// aliases of the first level are taken: the whole folder is named again then, every
-// other entry keeping its name.
+// real base is held as an alias: the whole folder is named again then, every other
+// entry keeping its name.
 std::optional<DosKey> View::keyOfNewcomer(std::string_view name) const {
     const std::string_view newBase = dosnames::hostBase(name);
     const std::string ext = dosnames::extensionOf(dosnames::hostExtension(name));
@@ -436,11 +489,30 @@ std::optional<DosKey> View::keyOfNewcomer(std::string_view name) const {
         if (findDosBase(base)) return std::nullopt;
         return keyOf(base, ext);
     }
-    for (unsigned attempt = 0; attempt < AttemptsPerLevel; ++attempt) {
-        const std::string alias = dosnames::aliasBase(newBase, 0, attempt);
-        if (!findDosBase(alias)) return keyOf(alias, ext);
+    // The first free alias, levels passed over as a fresh naming passes them.
+    for (unsigned level = 0;; ++level) {
+        const bool last = level == dosnames::MaxAliasLevel;
+        for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
+            const std::string alias = dosnames::aliasBase(newBase, level, attempt);
+            if (attempt == 0 && !last && spaceFilling(namesInSpaceOf(alias), alias)) break;
+            if (!findDosBase(alias)) return keyOf(alias, ext);
+        }
     }
-    return std::nullopt;
+}
+
+// How many entries hold a DOS base in the space of `alias` (or with its prefix and a
+// longer hash): the names from "PREFIX~" up to the prefix's next character.
+std::size_t View::namesInSpaceOf(std::string_view alias) const {
+    const std::string_view prefix = alias.substr(0, alias.rfind('~') + 1);
+    DosKey from{};
+    std::memcpy(from.data(), prefix.data(), prefix.size());
+    DosKey to = from;
+    ++to[prefix.size() - 1];
+    const auto at = [this](const DosKey& key) {
+        return std::lower_bound(byDos_.begin(), byDos_.end(), key,
+                                [this](std::uint32_t i, const DosKey& k) { return keyLess(dosKeys_[i], k); });
+    };
+    return static_cast<std::size_t>(at(to) - at(from));
 }
 
 // Puts a named entry into the DOS-name index.
@@ -569,13 +641,68 @@ std::optional<std::size_t> View::findDosBase(std::string_view base) const {
 
 std::optional<std::size_t> View::findUpperBase(std::string_view upperBase) const {
     if (upperBase.empty()) return std::nullopt;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        // A base starts its name: most names are told apart by their first byte.
-        const std::string_view name = hostName(i);
-        if (upperChar(name.front()) != upperBase.front()) continue;
-        if (compareUpper(dosnames::hostBase(name), upperBase) == 0) return i;
+    // A base starts its name, followed by nothing or a dot: the names that start so, in
+    // any case, are ranges of the host order, narrowed one character at a time (two
+    // ranges where a letter comes in both cases).
+    struct Range {
+        std::size_t begin, end;
+    };
+    std::vector<Range> ranges{{0, entries_.size()}};
+    std::vector<Range> narrowed;
+    const auto narrow = [&](std::size_t depth, std::initializer_list<int> bytes) {
+        narrowed.clear();
+        for (const Range r : ranges) {
+            // The names of a range share their first `depth` bytes; a shorter one comes first.
+            const auto byteAt = [&](std::size_t i) {
+                const std::string_view name = hostName(i);
+                return name.size() > depth ? static_cast<unsigned char>(name[depth]) : -1;
+            };
+            for (const int byte : bytes) {
+                std::size_t lo = r.begin, hi = r.end;
+                while (lo < hi) {
+                    const std::size_t mid = lo + (hi - lo) / 2;
+                    if (byteAt(mid) < byte) lo = mid + 1; else hi = mid;
+                }
+                std::size_t last = lo;
+                hi = r.end;
+                while (last < hi) {
+                    const std::size_t mid = last + (hi - last) / 2;
+                    if (byteAt(mid) <= byte) last = mid + 1; else hi = mid;
+                }
+                if (lo < last) narrowed.push_back({lo, last});
+            }
+        }
+        ranges.swap(narrowed);
+    };
+    constexpr std::size_t MostRanges = 16;
+    std::size_t depth = 0;
+    for (; depth < upperBase.size() && !ranges.empty() && ranges.size() <= MostRanges; ++depth) {
+        const auto c = static_cast<unsigned char>(upperBase[depth]);
+        const int lower = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+        if (lower == c) {
+            narrow(depth, {c});
+        } else {
+            narrow(depth, {c, lower});
+        }
     }
-    return std::nullopt;
+    // The whole base matched: the name itself, and the names with a dot next.
+    std::vector<Range> candidates;
+    if (depth == upperBase.size()) {
+        for (const Range r : ranges)
+            if (hostName(r.begin).size() == depth) candidates.push_back({r.begin, r.begin + 1});
+        narrow(depth, {'.'});
+    }
+    candidates.insert(candidates.end(), ranges.begin(), ranges.end());
+    std::optional<std::size_t> first;
+    for (const Range r : candidates) {
+        for (std::size_t i = r.begin; i < r.end && (!first || i < *first); ++i) {
+            if (compareUpper(dosnames::hostBase(hostName(i)), upperBase) == 0) {
+                first = i;
+                break;
+            }
+        }
+    }
+    return first;
 }
 
 namespace {

@@ -92,6 +92,7 @@ private:
     void keepNamesOf(const View& earlier);
     void assignDosNames();
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
+    std::size_t namesInSpaceOf(std::string_view alias) const;
     void indexNamed(std::size_t position);
 
     std::unique_ptr<Arena> arena_;

@@ -332,6 +332,43 @@ TEST_F(DosDirectoryTest, NamesBeyondAPrefixsAliasSpaceAreAllListed) {
     EXPECT_EQ(platform::hostNameOf(all.back()).has_value(), true);
 }
 
+// Past half of a prefix's first alias space, names go on at the next level; files the
+// program creates there are named at once (the others keeping theirs), each with a DOS
+// name of its own.
+TEST(DosView, NewcomersBesideAFilledAliasSpaceAreNamedAtOnce) {
+    constexpr int Maps = 30000;  // more than half of the 46,656 aliases "CAMP~" has
+    platform::dosview::View view;
+    char name[40];
+    for (int i = 0; i < Maps; ++i) {
+        std::snprintf(name, sizeof name, "campaign-map-%05d.pud", i);
+        view.add(name, attr::Archive);
+    }
+    view.finish();
+    std::map<std::string, std::string> before;
+    for (std::size_t i = 0; i < view.size(); ++i) before[std::string(view.hostName(i))] = view.dosName(i);
+    EXPECT_EQ(before.at("campaign-map-00000.pud").substr(0, 5), "CAMP~");
+    EXPECT_EQ(before.at("campaign-map-29999.pud").substr(0, 4), "CAM~") << "the next level's prefix";
+
+    for (const char* created : {"campaign-map-new.pud", "campaign-map-00007.txt", "campaign-map-other.txt"}) {
+        view.add(created, attr::Archive);
+        EXPECT_TRUE(view.finished()) << created << " named without naming the folder again";
+    }
+    view.remove("campaign-map-00003.pud");
+    std::set<std::string> dosNames;
+    for (std::size_t i = 0; i < view.size(); ++i) {
+        const std::string host(view.hostName(i));
+        const std::string dos(view.dosName(i));
+        EXPECT_TRUE(isDosName(dos)) << host << " " << dos;
+        EXPECT_TRUE(dosNames.insert(dos).second) << "two files named " << dos;
+        EXPECT_EQ(view.findDosName(dos), i) << dos;
+        if (const auto it = before.find(host); it != before.end()) {
+            EXPECT_EQ(dos, it->second) << host;
+        }
+    }
+    const std::string map = before.at("campaign-map-00007.pud");
+    EXPECT_EQ(view.dosName(*view.findHostName("campaign-map-00007.txt")), map.substr(0, map.find('.')) + ".TXT");
+}
+
 TEST_F(DosDirectoryTest, NamesResolveCaseInsensitivelyAndThroughAliases) {
     file("map1.pud");
     file("(2)east-west-conflict.pud");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -88,6 +89,32 @@ TEST_F(TerminalPtyTest, LineModeWritesAtTheCursorTakesKeysAndGivesTheSettingsBac
     display_->finish(platform::ProgramEnd{});
     display_.reset();
     EXPECT_TRUE(cooked()) << "the user's settings are back";
+}
+
+// Progress names replace each other on one row faster than a frame: only the ones
+// standing at a frame reach the terminal, and the last one always.
+TEST_F(TerminalPtyTest, ProgressNamesReachTheTerminalAtMostOnceAFrameAndTheLastAlways) {
+    display_->start();
+    platform::Console& con = platform::console();
+    con.write("Loading..\r\n");
+    constexpr int Names = 200;  // all of them would fit the pseudo-terminal's buffer
+    char name[16];
+    for (int i = 0; i < Names; ++i) {
+        std::snprintf(name, sizeof name, "MAP%05d.PUD", i);
+        con.gotoXY(1, con.whereY());
+        con.clearToEndOfLine();
+        con.write(name);
+    }
+    con.write("\r\nDone\r\n");
+    type("x");
+    EXPECT_EQ(platform::readKey(), 'x');
+    const std::string seen = readUntil("Done\r\n");
+    int sent = 0;
+    for (std::size_t at = seen.find("MAP"); at != std::string::npos; at = seen.find("MAP", at + 1)) ++sent;
+    // Writing them takes a frame or two, never a hundred.
+    EXPECT_LT(sent, Names / 2) << "names sent";
+    EXPECT_NE(seen.find("\x1b[KMAP00199.PUD\r\nDone\r\n"), std::string::npos) << "the last name, then the rest";
+    EXPECT_NE(seen.find("Loading..\r\n\x1b[K"), std::string::npos) << "the text before the names is all sent";
 }
 
 TEST_F(TerminalPtyTest, SuspendGivesTheChildTheNormalScreenAndResumeRedrawsAll) {

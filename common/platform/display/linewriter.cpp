@@ -50,6 +50,21 @@ void LineWriter::moved(int fromCol, int fromRow, int toCol, int toRow, bool scro
 
 void LineWriter::clearedToEndOfLine() { out_ += "\x1b[K"; }
 
+bool LineWriter::drewOnlyOnItsRow(std::string_view bytes) {
+    constexpr std::string_view EraseToEnd = "\x1b[K";
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (bytes.substr(i, EraseToEnd.size()) == EraseToEnd) {
+            i += EraseToEnd.size();
+        } else if (b == '\r' || b == '\b' || (b >= 0x20 && b != 0x7f)) {
+            ++i;  // glyphs are never control bytes here (see glyph()); a wrap is "\r\n"
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A clear screen clears what the user sees and starts again at the top left, where the
 // console's cursor now is too.
 void LineWriter::clearedScreen() { out_ += "\x1b[H\x1b[2J"; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/console.hpp"
 
@@ -21,6 +22,12 @@ public:
     void clearedToEndOfLine() override;
     void clearedScreen() override;
     void videoModeSet(int) override {}
+
+    // Whether bytes this writer sent, starting with the cursor in column 1, drew on that
+    // row only and left the cursor there (text, carriage returns, backspaces, erases to
+    // the end of the line): a clear of the row from column 1 then leaves the terminal
+    // as it would be without them.
+    static bool drewOnlyOnItsRow(std::string_view bytes);
 
 private:
     std::string& out_;

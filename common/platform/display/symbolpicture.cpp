@@ -51,7 +51,7 @@ ChafaCanvasMode canvasModeFor(ColourDepth depth) {
     X(chafa_canvas_config_set_color_space) X(chafa_canvas_config_set_preprocessing_enabled)              \
     X(chafa_canvas_config_set_dither_mode) X(chafa_canvas_config_unref) X(chafa_canvas_new)              \
     X(chafa_canvas_unref) X(chafa_canvas_draw_all_pixels) X(chafa_canvas_get_colors_at)                  \
-    X(chafa_canvas_get_char_at)
+    X(chafa_canvas_get_char_at) X(chafa_set_n_threads)
 
 struct Chafa {
 #define CHAFA_POINTER(name) decltype(&::name) name = nullptr;
@@ -72,7 +72,11 @@ const Chafa* chafa() {
     complete = complete && functions.name != nullptr;
         CHAFA_FUNCTIONS(CHAFA_LOOKUP)
 #undef CHAFA_LOOKUP
-        return complete ? &functions : nullptr;
+        if (!complete) return nullptr;
+        // A picture of a few thousand cells is drawn faster on one thread than by
+        // starting the library's pool (one thread a core) for every key.
+        functions.chafa_set_n_threads(1);
+        return &functions;
     }();
     return loaded;
 }

@@ -152,6 +152,7 @@ private:
     void clearedToEndOfLine() override {
         if (fullScreen_) return;
         flushIfDue();
+        dropRowRewrittenFromColumn1();
         lineStream_.clearedToEndOfLine();
     }
     void clearedScreen() override {
@@ -174,6 +175,7 @@ private:
     void presentAtMostOncePerRetrace();
     void flush();
     void flushIfDue();
+    void dropRowRewrittenFromColumn1();
     // Gives whether `device` (when not -1) can take output.
     bool waitForInput(std::optional<Clock::time_point> deadline, int device = -1);
     void readTerminal();
@@ -208,6 +210,8 @@ private:
     Clock::time_point epoch_{};
     Clock::time_point lastPresent_{};
     Clock::time_point lastFlush_{};
+    // Where in out_ the row was last cleared from column 1 (npos: not since the flush).
+    std::size_t rowClearedAt_ = std::string::npos;
     WindowSize size_{};
     bool started_ = false;
     bool fullScreen_ = false;
@@ -238,10 +242,23 @@ void TerminalDisplay::enterFullScreen() {
 }
 
 void TerminalDisplay::flush() {
+    rowClearedAt_ = std::string::npos;
     if (out_.empty()) return;
     writeOut(out_);
     out_.clear();
     lastFlush_ = Clock::now();
+}
+
+// A progress name is shown by clearing its row from column 1 and writing it there: a
+// name that the next one replaces before it was sent is not sent at all, so the
+// terminal gets at most one name a frame (the latest) and the last one with the flush
+// that follows it.
+void TerminalDisplay::dropRowRewrittenFromColumn1() {
+    if (!cursorAddressing_ || lineColumn_ != 1) return;
+    if (rowClearedAt_ <= out_.size() &&
+        LineWriter::drewOnlyOnItsRow(std::string_view(out_).substr(rowClearedAt_)))
+        out_.resize(rowClearedAt_);
+    rowClearedAt_ = out_.size();
 }
 
 void TerminalDisplay::flushIfDue() {
