@@ -390,8 +390,11 @@ void View::assignDosNames() {
             if (!extensions.claim(dosnames::extensionOf(ext(order[k])))) leave(k);
         }
         const std::string_view groupBase = base(first);
-        const std::string upperBase = realBase ? dosnames::upper(groupBase) : std::string();
-        if (realBase && (spellsAlias ? take(upperBase) : given.size() == 0 || !given.contains(packedBase(upperBase)))) {
+        // Upper-cased only where it is looked up: most folders keep no names from before.
+        const bool keepsItsBase =
+            realBase && (spellsAlias ? take(dosnames::upper(groupBase))
+                                     : given.size() == 0 || !given.contains(packedBase(dosnames::upper(groupBase))));
+        if (keepsItsBase) {
             for (std::size_t k = begin; k < end; ++k) {
                 if ((order[k] & Leaves) != 0) continue;
                 // A member with the group's base: a name DOS can hold is its DOS name.
