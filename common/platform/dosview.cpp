@@ -544,8 +544,10 @@ bool View::remove(std::string_view name) {
 }
 
 // Sorts the entries into host byte order, through the DOS keys, which are given only
-// afterwards: each holds the first 8 bytes of its name as a number that orders as they
-// do, and its handle, so that most comparisons need not look into the arena.
+// afterwards: each holds 8 bytes of its name as a number that orders as they do, and
+// its handle, so that most comparisons need not look into the arena. The bytes are
+// the first ones after the prefix all names share ("campaign-map-"), which orders
+// nothing.
 void View::sortByHostName() {
     resizeAfresh(dosKeys_, entries_.size());
     auto head = [](const DosKey& key) {
@@ -558,8 +560,15 @@ void View::sortByHostName() {
         std::memcpy(&h, key.data() + 8, sizeof h);
         return h;
     };
+    std::size_t shared = entries_.empty() ? 0 : hostName(0).size();
+    for (std::size_t i = 1; i < entries_.size() && shared > 0; ++i) {
+        const std::string_view first = hostName(0), name = hostName(i);
+        std::size_t same = 0;
+        while (same < shared && same < name.size() && name[same] == first[same]) ++same;
+        shared = same;
+    }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::string_view name = hostName(i);
+        const std::string_view name = hostName(i).substr(shared);
         char bytes[8] = {};
         std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
         const std::uint64_t ordered = headOf(bytes);

@@ -170,7 +170,7 @@ private:
             else faults.push_back("private mode " + std::to_string(n[0]));
             return j + 1;
         }
-        if (final != 'm' && final != 'K' && final != 'J') pendingWrap_ = false;
+        if (final != 'm' && final != 'K' && final != 'J' && final != 'X') pendingWrap_ = false;
         switch (final) {
             case 'A': row_ = std::max(1, row_ - arg(0, 1)); break;
             case 'B': row_ = std::min(height_, row_ + arg(0, 1)); break;
@@ -182,6 +182,9 @@ private:
                 break;
             case 'K':
                 for (int c = col_; c <= width_; ++c) cells_[index(c, row_)] = Cell{" ", {}, bg_};
+                break;
+            case 'X':
+                for (int c = col_; c <= std::min(width_, col_ + arg(0, 1) - 1); ++c) cells_[index(c, row_)] = Cell{" ", {}, bg_};
                 break;
             case 'J':
                 if (n[0] != 2) faults.push_back("erase display " + std::to_string(n[0]));

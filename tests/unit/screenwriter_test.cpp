@@ -124,6 +124,88 @@ TEST(ScreenWriter, UpdatesTurnWhatIsShownIntoTheNewScreen) {
     }
 }
 
+// The terminal shows `screen`, where a blank's foreground (which nothing shows) may be
+// any; cells right of or below the picture keep the terminal's default colours.
+void expectLooksLike(const vt::Screen& term, const TextMemory& screen, int width, int height) {
+    ASSERT_TRUE(term.faults.empty()) << term.faults.front();
+    for (int row = 1; row <= height; ++row) {
+        for (int col = 1; col <= width; ++col) {
+            const vt::Cell& cell = term.at(col, row);
+            if (col > platform::Columns || row > platform::Rows) {
+                ASSERT_EQ(cell.bg.kind, vt::Colour{}.kind) << "outside the picture " << col << "," << row;
+                continue;
+            }
+            const int at = platform::cellOffset(col, row);
+            ASSERT_EQ(cell.glyph, platform::cp437ToUtf8(screen[at])) << col << "," << row;
+            ASSERT_EQ(rgbOf(cell.bg), platform::VgaTextPalette[screen[at + 1] >> 4]) << col << "," << row;
+            if (screen[at] != ' ') {
+                ASSERT_EQ(rgbOf(cell.fg), platform::VgaTextPalette[screen[at + 1] & 15]) << col << "," << row;
+            }
+        }
+    }
+}
+
+// Screens of the kinds whole-screen changes bring: a question on black, a viewer's
+// lines on blue, the list; and random blanks and text between them.
+TEST(ScreenWriter, ErasesWhereShorterShowTheSameCellsForFewerBytes) {
+    const platform::TerminalErases erases{true, true, "\x1b[H\x1b[2J"};
+    auto question = [] {
+        TextMemory m = blankScreen(0x07);
+        const std::string text = "Print the PUD directory listing? (Y/[N])";
+        for (std::size_t i = 0; i < text.size(); ++i) m[platform::cellOffset(1 + static_cast<int>(i), 1)] = static_cast<std::uint8_t>(text[i]);
+        return m;
+    };
+    auto viewer = [] {
+        TextMemory m = blankScreen(0x1F);
+        for (int row = 3; row <= 20; row += 2)
+            for (int col = 5; col < 5 + row; ++col) m[platform::cellOffset(col, row)] = static_cast<std::uint8_t>('a' + col % 26);
+        return m;
+    };
+    std::mt19937 random(22);
+    auto patchy = [&] {
+        TextMemory m = blankScreen(static_cast<std::uint8_t>(random()));
+        for (int run = 0; run < 60; ++run) {
+            const int at = static_cast<int>(random() % (platform::TextBytes / 2));
+            const int length = static_cast<int>(random() % 30);
+            const auto ch = static_cast<std::uint8_t>(random() % 3 == 0 ? ' ' : random());
+            const auto attr = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : m[1]);
+            for (int k = at; k < std::min(at + length, platform::TextBytes / 2); ++k) {
+                m[2 * k] = ch;
+                m[2 * k + 1] = attr;
+            }
+        }
+        return m;
+    };
+    for (const auto& [width, height] : {std::pair{80, 25}, std::pair{132, 43}}) {
+        ScreenWriter plain(platform::ColourDepth::TrueColour);
+        ScreenWriter erasing(platform::ColourDepth::TrueColour, erases);
+        erasing.setFillsTerminal(width == 80 && height == 25);
+        vt::Screen plainTerm(width, height), term(width, height);
+        std::size_t plainTotal = 0, total = 0;
+        for (int round = 0; round < 24; ++round) {
+            const TextMemory screen = round % 4 == 0 ? question() : round % 4 == 1 ? listScreen(3 + round % 20)
+                                    : round % 4 == 2 ? viewer() : patchy();
+            const CursorPlace cursor{static_cast<int>(random() % 80) + 1, static_cast<int>(random() % 25) + 1, round % 3 != 0};
+            std::string plainOut, out;
+            plain.update(screen, cursor, plainOut);
+            erasing.update(screen, cursor, out);
+            plainTerm.feed(plainOut);
+            term.feed(out);
+            expectLooksLike(term, screen, width, height);
+            if (cursor.visible) {
+                EXPECT_EQ(term.col(), cursor.col);
+                EXPECT_EQ(term.row(), cursor.row);
+            }
+            EXPECT_EQ(term.cursorVisible, cursor.visible);
+            EXPECT_LE(out.size(), plainOut.size()) << "round " << round << ", " << width << " columns";
+            plainTotal += plainOut.size();
+            total += out.size();
+        }
+        // Clears and erases to the end of a row only where the picture fills the terminal.
+        EXPECT_LT(width == 80 ? total * 2 : total, plainTotal) << width << " columns: erases pay on these screens";
+    }
+}
+
 TEST(ScreenWriter, OnlyChangedCellsAreSent) {
     ScreenWriter writer(platform::ColourDepth::TrueColour);
     vt::Screen term(80, 25);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -27,7 +28,7 @@ void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 }  // namespace
 
-ScreenWriter::ScreenWriter(ColourDepth depth) {
+ScreenWriter::ScreenWriter(ColourDepth depth, TerminalErases erases) : erases_(std::move(erases)) {
     // The PC's 16 colours are the terminal's 16: on a 256-colour terminal their own
     // codes ("44") say them in a few bytes where the nearest palette index
     // ("48;5;19") takes several times as many. Only 24-bit colour shows the exact VGA
@@ -186,22 +187,34 @@ void ScreenWriter::update(const TextMemory& screen, CursorPlace cursor, std::str
     // When rows have moved (the list scrolled), moving them on the terminal and drawing
     // the rest may cost less than drawing every changed cell: each way is tried on a
     // copy of the writer and the shortest bytes are sent.
+    // A screen that changed nearly whole (a question, the viewer, a redraw) may cost
+    // less cleared and drawn on blank, where the terminal can clear in colour.
     std::string bytes;
     const std::vector<Shift> shifts = shiftsWorthTrying(screen);
-    if (shifts.empty()) {
+    const bool clearWorthTrying = !erases_.clear.empty() && fillsTerminal_;
+    if (shifts.empty() && !clearWorthTrying) {
         drawChanges(screen, cursor, bytes);
     } else {
         ScreenWriter best = *this;
         best.drawChanges(screen, cursor, bytes);
-        for (const Shift& shift : shifts) {
-            ScreenWriter trial = *this;
-            std::string trialBytes;
-            trial.shiftRows(shift, trialBytes);
+        const auto consider = [&](ScreenWriter& trial, std::string& trialBytes) {
             trial.drawChanges(screen, cursor, trialBytes);
             if (trialBytes.size() < bytes.size()) {
                 best = std::move(trial);
                 bytes = std::move(trialBytes);
             }
+        };
+        for (const Shift& shift : shifts) {
+            ScreenWriter trial = *this;
+            std::string trialBytes;
+            trial.shiftRows(shift, trialBytes);
+            consider(trial, trialBytes);
+        }
+        if (clearWorthTrying) {
+            ScreenWriter trial = *this;
+            std::string trialBytes;
+            trial.clearScreen(screen, trialBytes);
+            consider(trial, trialBytes);
         }
         *this = std::move(best);
     }
@@ -235,6 +248,10 @@ void ScreenWriter::drawChanges(const TextMemory& screen, CursorPlace cursor, std
         for (int col = first; col <= last; ++col) {
             const int at = cellOffset(col, row);
             if (known && shown_[at] == screen[at] && shown_[at + 1] == screen[at + 1]) continue;
+            if (const int after = eraseBlanks(col, last, row, screen, out); after != col) {
+                col = after - 1;
+                continue;
+            }
             moveTo(col, row, screen, out);
             putCell(col, row, screen, out);
         }
@@ -248,6 +265,61 @@ void ScreenWriter::drawChanges(const TextMemory& screen, CursorPlace cursor, std
         out += "\x1b[?25l";
         cursorShown_ = 0;
     }
+}
+
+// Clears the terminal in the colours of the screen's most common blank, so that only
+// the other cells are drawn.
+void ScreenWriter::clearScreen(const TextMemory& screen, std::string& out) {
+    std::array<int, 256> blanks{};
+    for (int i = 0; i < TextBytes; i += 2)
+        if (screen[i] == ' ') ++blanks[screen[i + 1]];
+    const auto attr = static_cast<std::uint8_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    hideCursor(out);
+    setAttribute(attr, out);
+    out += erases_.clear;
+    for (int i = 0; i < TextBytes; i += 2) {
+        shown_[i] = ' ';
+        shown_[i + 1] = attr;
+    }
+    rowKnown_.fill(true);
+    col_ = row_ = 1;
+}
+
+int ScreenWriter::eraseBlanks(int col, int last, int row, const TextMemory& screen, std::string& out) {
+    if (!erases_.characters && !(erases_.toEndOfLine && fillsTerminal_)) return col;
+    const int at = cellOffset(col, row);
+    if (screen[at] != ' ') return col;
+    // The run of blanks in one colour from here, and the cells of it to be drawn.
+    const std::uint8_t attr = screen[at + 1];
+    const bool known = rowKnown_[row - 1];
+    int end = col, changed = 0;
+    for (; end <= Columns && screen[cellOffset(end, row)] == ' ' && screen[cellOffset(end, row) + 1] == attr; ++end) {
+        const int cell = cellOffset(end, row);
+        changed += !known || shown_[cell] != ' ' || shown_[cell + 1] != attr;
+    }
+    const int count = end - col;
+    std::string erase;
+    if (end > Columns && erases_.toEndOfLine && fillsTerminal_) {
+        erase = "\x1b[K";
+    } else if (erases_.characters) {
+        erase = "\x1b[";
+        if (count > 1) erase += std::to_string(count);
+        erase += 'X';
+    } else {
+        return col;
+    }
+    // The cursor stays where the erase began: moving on past the run costs about as
+    // much again when more is drawn after it.
+    const std::size_t cost = erase.size() * (end <= last ? 2 : 1);
+    if (cost >= static_cast<std::size_t>(changed)) return col;
+    moveTo(col, row, screen, out);
+    setAttribute(attr, out);
+    out += erase;
+    for (int c = col; c < end; ++c) {
+        shown_[cellOffset(c, row)] = ' ';
+        shown_[cellOffset(c, row) + 1] = attr;
+    }
+    return end;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "platform/console.hpp"
 #include "platform/display/palette.hpp"
+#include "platform/display/termcaps.hpp"
 
 namespace platform {
 
@@ -21,7 +22,11 @@ struct CursorPlace {
 
 class ScreenWriter {
 public:
-    explicit ScreenWriter(ColourDepth depth);
+    explicit ScreenWriter(ColourDepth depth, TerminalErases erases = {});
+
+    // Whether the terminal is exactly 80 x 25, so that an erase to the end of a row or
+    // a clear touches no cell beyond the picture.
+    void setFillsTerminal(bool fills) { fillsTerminal_ = fills; }
 
     // What the terminal shows is unknown (just entered, resized, handed back, cleared):
     // the next update draws every cell and sets the colours afresh.
@@ -39,6 +44,10 @@ private:
     };
 
     void drawChanges(const TextMemory& screen, CursorPlace cursor, std::string& out);
+    void clearScreen(const TextMemory& screen, std::string& out);
+    // Erases the blanks from `col` on where that is shorter than writing them; the
+    // column after what it erased, or `col` when it erased nothing.
+    int eraseBlanks(int col, int last, int row, const TextMemory& screen, std::string& out);
     std::vector<Shift> shiftsWorthTrying(const TextMemory& screen) const;
     void shiftRows(const Shift& shift, std::string& out);
     // Cells of `screen`'s row that differ from what the terminal shows on `shownRow`.
@@ -48,6 +57,8 @@ private:
     void putCell(int col, int row, const TextMemory& screen, std::string& out);
     void setAttribute(std::uint8_t attr, std::string& out);
 
+    TerminalErases erases_;
+    bool fillsTerminal_ = false;
     std::array<std::string, 16> foreground_;
     std::array<std::string, 16> background_;
     TextMemory shown_{};

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 
 // After the system headers: term.h defines many short lower-case macros.
@@ -24,6 +25,23 @@ bool canAddressCursor(const char* term) {
     }
     if (cur_term != nullptr) ::del_curterm(cur_term);
     return addressable;
+}
+
+TerminalErases erasesFor(const char* term) {
+    TerminalErases erases;
+    if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") return erases;
+    int found = 0;
+    if (::setupterm(term, STDOUT_FILENO, &found) == OK && ::tigetflag("bce") > 0) {
+        const auto capability = [](const char* name) -> std::string_view {
+            const char* value = ::tigetstr(name);
+            return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string_view{} : value;
+        };
+        erases.toEndOfLine = capability("el") == "\x1b[K";
+        erases.characters = capability("ech") == "\x1b[%p1%dX";
+        if (capability("clear") == "\x1b[H\x1b[2J") erases.clear = capability("clear");
+    }
+    if (cur_term != nullptr) ::del_curterm(cur_term);
+    return erases;
 }
 
 }  // namespace platform

@@ -108,7 +108,7 @@ public:
           lineStream_(cursorAddressing ? static_cast<ConsoleStream&>(lines_) : plainLines_),
           cursorAddressing_(cursorAddressing),
           depth_(colourDepthFor(std::getenv("TERM"), std::getenv("COLORTERM"))),
-          writer_(depth_),
+          writer_(depth_, erasesFor(std::getenv("TERM"))),
           escDelay_(std::chrono::milliseconds(escDelayMilliseconds())) {}
     ~TerminalDisplay() override {
         if (started_) finish(ProgramEnd{});
@@ -283,6 +283,7 @@ void TerminalDisplay::present() {
         writer_.invalidate();
         if (graphics_) graphics_->invalidate();
     }
+    writer_.setFillsTerminal(size_.cols == Columns && size_.rows == Rows);
     if (size_.cols < Columns || size_.rows < Rows) {
         if (graphicsShown_) leaveGraphics();  // no picture over the notice
         if (!noticeShown_) out_ += tooSmallNotice(size_.cols, size_.rows);
