@@ -15,7 +15,9 @@
 #     and back) against curses-screens, a small curses program drawing the same cells,
 #     each in an 80 x 25 tmux pane with TERM=xterm-256color (whose terminfo has the
 #     erases and repeat that curses uses), recorded by script(1); quorlan once with
-#     16/256 colours and once with COLORTERM=truecolor.
+#     16/256 colours and once with COLORTERM=truecolor;
+#   - brindex /f with 50,000 maps into such a pane: the file names it shows, against
+#     one a frame, and the bytes it sends.
 #
 #   bash bench/run.sh                 # ROUNDS=5 rounds of RUNS=10 timed runs per command
 #   RUNS=5 ROUNDS=3 BUILD_DIR=/tmp/b bash bench/run.sh
@@ -264,6 +266,22 @@ for k in "${!keys[@]}"; do
     unset sent
 done
 for name in "${panes[@]}"; do tmux -L "$sock" send-keys -t "$name" Escape; done
+
+# --- brindex /f into a real terminal: the file names it shows as it goes reach the
+# terminal at most once a frame (70 a second), whatever the folder holds.
+say "brindex /f in a terminal ..."
+rm -f "$work/maps-50000/BRINDEX.TXT"
+started=$(date +%s%N)
+tmux -L "$sock" new-session -d -s brindex -x 80 -y 25 -c "$work/maps-50000" \
+    env LC_ALL=C.UTF-8 script -q -f -c "$brindex /f" "$work/brindex.rec"
+# The pane goes when the program ends.
+for ((i = 0; i < 600; i++)); do tmux -L "$sock" has-session -t brindex 2>/dev/null || break; sleep 0.1; done
+tmux -L "$sock" has-session -t brindex 2>/dev/null && say "warning: brindex /f never ended in the terminal"
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+names=$(grep -ao 'MAP[0-9]*\.PUD' "$work/brindex.rec" | wc -l)
+row "brindex /f in a terminal, 50,000 maps: file names shown, against frames in its run" \
+    "$names" "$((elapsed_ms * 70 / 1000 + 1))" "ratio 1.0"
+row "the same: bytes sent to the terminal" "$(bytes brindex)" "-" "at most 8000 bytes"
 
 # --- The table.
 echo "| measure | ours | floor or peer | ratio | goal | met |"
