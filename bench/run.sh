@@ -5,13 +5,19 @@
 #   - quorlan start-up with 1000 maps and their companions (headless, key script Esc):
 #     system calls (strace -f -c) and CPU (user + sys), against minimal-startup;
 #   - brindex /f with 10,000 maps: system calls and time, against minimal-lister, and
-#     its time per map at 50,000 maps against 1,000 (linear or not);
+#     its time per map at 50,000 maps against 10,000 (linear or not), with 8.3 names
+#     and with long names that share a prefix (all aliased, one alias prefix); quorlan's
+#     start-up time per file the same way with the long names;
 #   - peak memory (max RSS, /usr/bin/time -v) of both programs and both floors with
 #     1,000, 10,000 and 50,000 maps in the folder, and the growth per file;
-#   - bytes sent to the terminal per key (one Down, no scroll; PgDn after Down; Down
-#     on the last row) against curses-screens, a small curses program drawing the same
-#     cells, each in an 80 x 25 tmux pane with TERM=tmux-256color, recorded by script(1);
-#     quorlan once with 16/256 colours and once with COLORTERM=truecolor.
+#   - bytes sent to the terminal per screen change (one Down, no scroll; PgDn after
+#     Down; Down on the last row; the print question and back; the description viewer
+#     and back) against curses-screens, a small curses program drawing the same cells,
+#     each in an 80 x 25 tmux pane with TERM=xterm-256color (whose terminfo has the
+#     erases and repeat that curses uses), recorded by script(1); quorlan once with
+#     16/256 colours and once with COLORTERM=truecolor;
+#   - brindex /f with 50,000 maps into such a pane: the file names it shows, against
+#     one a frame, and the bytes it sends.
 #
 #   bash bench/run.sh                 # ROUNDS=5 rounds of RUNS=10 timed runs per command
 #   RUNS=5 ROUNDS=3 BUILD_DIR=/tmp/b bash bench/run.sh
@@ -54,6 +60,14 @@ for n in 1000 10000; do
     mkdir "$work/maps-$n"
     (cd "$work/maps-50000" && seq -f 'MAP%05g.PUD' 1 "$n" | xargs ln -t "$work/maps-$n")
 done
+# The same maps under long names sharing a prefix, which all take aliases.
+for n in 10000 50000; do
+    mkdir "$work/long-$n"
+    (cd "$work/maps-50000" && for ((i = 1; i <= n; i++)); do
+        printf -v base '%05d' "$i"
+        ln "MAP$base.PUD" "$work/long-$n/campaign-map-$base.pud"
+    done)
+done
 start="$work/start-1000"  # 1000 maps with companions
 mkdir "$start"
 (cd "$work/maps-1000" && ls | xargs ln -t "$start")
@@ -63,7 +77,7 @@ for ((i = 1; i <= 1000; i++)); do
     ((i % 3 == 0)) && : >"$start/$base.JPG"
     ((i % 7 == 0)) && : >"$start/$base.pcx"
 done
-for dir in "$work"/maps-* "$start"; do printf '/usr/bin/true\r\n' >"$dir/QUORLAN.CFG"; done
+for dir in "$work"/maps-* "$work"/long-* "$start"; do printf '/usr/bin/true\r\n' >"$dir/QUORLAN.CFG"; done
 printf 'Esc\n' >"$work/esc.keys"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-851169600}
 # Quorlan runs headless (no terminal) with the key script Esc; the variables are
@@ -139,13 +153,25 @@ row "brindex /f, 10,000 maps: system calls" \
     "$(syscalls "$brindex" /f)" "$(syscalls "$minimal_lister" MINIMAL.TXT)" "ratio 1.2"
 timed "$runs" "$brindex /f" "$minimal_lister MINIMAL.TXT"
 row "the same: time, ms" "$mean_ms_a" "$mean_ms_b" "ratio 1.2"
-per_map=()
-for n in 1000 50000; do
-    cd "$work/maps-$n"
-    ROUNDS=3 timed 3 "$brindex /f" "$minimal_lister MINIMAL.TXT"
-    per_map+=("$(awk -v ms="$mean_ms_a" -v n="$n" 'BEGIN { printf "%.2f", ms * 1000 / n }')")
-done
-row "brindex /f: time per map (us), 50,000 maps against 1,000 (linear)" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+# Linear or not: from 10,000 maps on, where the start of a process no longer counts.
+per_map() {  # per_map FOLDER-PREFIX COMMAND: sets per_map to the time per file (us) at 10,000 and 50,000
+    per_map=()
+    local n
+    for n in 10000 50000; do
+        cd "$work/$1-$n"
+        ROUNDS=3 timed 3 "$2" "$minimal_lister MINIMAL.TXT"
+        per_map+=("$(awk -v ms="$mean_ms_a" -v n="$n" 'BEGIN { printf "%.2f", ms * 1000 / n }')")
+    done
+}
+per_map maps "$brindex /f"
+row "brindex /f: time per map (us), 50,000 maps against 10,000 (linear)" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+per_map long "$brindex /f"
+row "the same with long names sharing a prefix" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+headless_on
+per_map long "$quorlan"
+headless_off
+row "quorlan start-up (headless), long names sharing a prefix: time per file (us), 50,000 against 10,000" \
+    "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
 
 # --- Peak memory.
 say "peak memory ..."
@@ -174,19 +200,24 @@ done
 say "terminal bytes per key ..."
 snaps="$work/snapshots"
 mkdir "$snaps"
-printf 'Down PgDn Down Esc\n' >"$work/keys"
+# The map the keys end on has a description, for the viewer.
+printf 'A map of rivers and hills.\r\nTwo players start at opposite corners.\r\n' >"$start/MAP00023.TXT"
+printf 'Down PgDn Down P N Enter Esc Esc\n' >"$work/keys"
 (cd "$start" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/keys" QUORLAN_SNAPSHOTS="$snaps" "$quorlan" </dev/null >/dev/null 2>&1)
-# A snapshot is taken at every key read (an extended key is two reads): the last four
-# different screens are the main screen before and after each of the three keys.
+# A snapshot is taken at every key read (an extended key is two reads): the last eight
+# different screens in turn are the main screen before and after each of the keys, the
+# question, the main screen again, the viewer and the main screen again.
 screens=()
 for scr in "$snaps"/[0-9]*.scr; do
     [ ${#screens[@]} -gt 0 ] && cmp -s "$scr" "${screens[-1]}.scr" && continue
     screens+=("${scr%.scr}")
 done
-screens=("${screens[@]: -4}")
+# (The first ones are the start-up's text screens.)
+[ ${#screens[@]} -ge 8 ] || say "warning: ${#screens[@]} different screens, fewer than 8"
+screens=("${screens[@]: -8}")
 
 tmux -L "$sock" -f /dev/null new-session -d -s idle -x 80 -y 25
-tmux -L "$sock" set -g default-terminal tmux-256color
+tmux -L "$sock" set -g default-terminal xterm-256color
 tmux -L "$sock" set -g status off
 pane() {  # pane NAME COLORTERM COMMAND...: the command under script(1) in an 80 x 25 pane
     local name=$1 colorterm=$2
@@ -215,10 +246,11 @@ pane quorlan24 truecolor "$quorlan"
 pane curses "" "$curses_screens ${screens[*]}"
 panes=(quorlan quorlan24 curses)
 for name in "${panes[@]}"; do settle "$name" "   1/1000"; done
-labels=("one Down, no scroll" "PgDn after Down" "Down on the last row")
-keys=(Down PgDn Down)
-counters=("   2/1000" "  22/1000" "  23/1000")
-for k in 0 1 2; do
+labels=("one Down, no scroll" "PgDn after Down" "Down on the last row" "the print question"
+    "back from the question" "the description viewer" "back from the viewer")
+keys=(Down PgDn Down P N Enter Escape)
+counters=("   2/1000" "  22/1000" "  23/1000" "print the PUD directory" "  23/1000" "rivers and hills" "  23/1000")
+for k in "${!keys[@]}"; do
     declare -A sent=()
     for name in "${panes[@]}"; do
         before=$(bytes "$name")
@@ -234,6 +266,22 @@ for k in 0 1 2; do
     unset sent
 done
 for name in "${panes[@]}"; do tmux -L "$sock" send-keys -t "$name" Escape; done
+
+# --- brindex /f into a real terminal: the file names it shows as it goes reach the
+# terminal at most once a frame (70 a second), whatever the folder holds.
+say "brindex /f in a terminal ..."
+rm -f "$work/maps-50000/BRINDEX.TXT"
+started=$(date +%s%N)
+tmux -L "$sock" new-session -d -s brindex -x 80 -y 25 -c "$work/maps-50000" \
+    env LC_ALL=C.UTF-8 script -q -f -c "$brindex /f" "$work/brindex.rec"
+# The pane goes when the program ends.
+for ((i = 0; i < 600; i++)); do tmux -L "$sock" has-session -t brindex 2>/dev/null || break; sleep 0.1; done
+tmux -L "$sock" has-session -t brindex 2>/dev/null && say "warning: brindex /f never ended in the terminal"
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+names=$(grep -ao 'MAP[0-9]*\.PUD' "$work/brindex.rec" | wc -l)
+row "brindex /f in a terminal, 50,000 maps: file names shown, against frames in its run" \
+    "$names" "$((elapsed_ms * 70 / 1000 + 1))" "ratio 1.0"
+row "the same: bytes sent to the terminal" "$(bytes brindex)" "-" "at most 8000 bytes"
 
 # --- The table.
 echo "| measure | ours | floor or peer | ratio | goal | met |"
