@@ -32,6 +32,13 @@ if pid=$(program_pid); then
         sleep 0.01
         kill -STOP "$pid" 2>/dev/null
     done
+    # Stopped for certain before the interrupt comes: a stop still on its way when the
+    # interrupt arrives would let the program take the interrupt first, unseen here.
+    deadline=$((SECONDS + WAIT_SECONDS))
+    until [ "$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)" = T ]; do
+        [ $SECONDS -le $deadline ] || { fail "Ctrl-C: the program never stopped"; break; }
+        sleep 0.01
+    done
     keys C-c
     # The interrupt is pending while the program is stopped; it acts once it runs on.
     deadline=$((SECONDS + WAIT_SECONDS))
