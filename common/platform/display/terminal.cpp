@@ -22,7 +22,6 @@
 #include "platform/display/screenwriter.hpp"
 #include "platform/display/termstate.hpp"
 #include "platform/hostwrite.hpp"
-#include "platform/display/vgasketch.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/vga.hpp"
 
@@ -293,11 +292,10 @@ void TerminalDisplay::present() {
         if (graphicsShown_) leaveGraphics();
         writer_.update(console().memory(), {console().whereX(), console().whereY(), true}, out_);
     } else if (graphicsMaker) {
+        // Mode 13h; only a program that draws pictures links a presenter for it.
         if (!graphicsShown_) enterGraphics();
         const GraphicsImage image{vga().frame().data(), &VgaDefaultPalette, &vga().text()};
         graphics_->update(image, geometry(), out_);
-    } else {
-        writer_.update(sketchOfGraphicsScreen(vga()), {1, 1, false}, out_);
     }
     flush();
     if (!noticeShown_ && !keys_.empty()) deliverKeys();  // the keys held while it was too small
