@@ -437,6 +437,14 @@ void writeHeader(SectionWriter& w, const MapSpec& mapSpec) {
 
 }  // namespace
 
+MapSpec inLayout(MapSpec mapSpec, const Layout& layout, std::uint8_t eraFallback) {
+    mapSpec.eraxAfterEra = layout.eraxAfterEra;
+    mapSpec.allowances = layout.allowances;
+    mapSpec.expansion = layout.expansion;
+    mapSpec.eraFallback = eraFallback;
+    return mapSpec;
+}
+
 std::size_t squareCodeOffset(const MapSpec& mapSpec) {
     checkSide(mapSpec.side);
     const auto squares = static_cast<std::size_t>(mapSpec.side) * static_cast<std::size_t>(mapSpec.side);

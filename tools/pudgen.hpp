@@ -29,6 +29,26 @@ struct MapSpec {
     int water = -1;                     // rough per cent of squares under water; -1 takes it from the seed
 };
 
+// The layouts real maps are saved in, and how far each puts the square codes after the
+// original editor's (measured on public collections: +10, +392, +402, +254, +264).
+struct Layout {
+    const char* name;
+    bool eraxAfterEra;
+    bool allowances;
+    bool expansion;
+    std::size_t gridShift;
+};
+inline constexpr Layout RealLayouts[] = {
+    {"the original editor's", false, false, false, 0},
+    {"the expansion editor's", true, false, false, 10},
+    {"the expansion editor's with ALOW", true, true, false, 402},
+    {"ALOW alone", false, true, false, 392},
+    {"other tools'", false, false, true, 254},
+    {"other tools' after ERA", true, false, true, 264},
+};
+// The map in `layout`: ERA holds `eraFallback` where ERAX follows it.
+MapSpec inLayout(MapSpec mapSpec, const Layout& layout, std::uint8_t eraFallback);
+
 // Square codes of the SQM grid, and the marks that units and buildings add to them.
 namespace square {
 inline constexpr std::uint16_t Land = 0x0001;

@@ -3,6 +3,7 @@
 // Quorlan's list and printout and in Brindex's listing alike.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,58 +14,51 @@ using namespace testing_support;
 
 namespace {
 
-struct Layout {
-    const char* file;
-    std::uint8_t terrain;  // the real terrain: ERAX's where there is one
-    bool eraxAfterEra;
-    std::uint8_t eraFallback;
-    bool allowances;
-    bool otherTools;  // ERAX in place of ERA, the longer UDTA
-    std::size_t gridShift;
-    const char* terrainName;
-};
-
-const Layout Layouts[] = {
-    {"ORIGINAL.PUD", 3, false, 0, false, false, 0, "Swampland "},
-    {"ERAX2.PUD", 3, true, 2, false, false, 10, "Swampland "},
-    {"ERAX0ALW.PUD", 3, true, 0, true, false, 402, "Swampland "},
-    {"ALOW.PUD", 1, false, 0, true, false, 392, "Winter    "},
-    {"WARGUS.PUD", 3, false, 0, false, true, 254, "Swampland "},
-    {"WARGUSER.PUD", 3, true, 2, false, true, 264, "Swampland "},
-};
-
-pudgen::MapSpec specOf(const Layout& layout) {
+struct LayoutCase {
+    std::string file;  // also the map's description
     pudgen::MapSpec mapSpec;
-    mapSpec.side = 64;
-    mapSpec.description = layout.file;
-    mapSpec.terrain = layout.terrain;
-    mapSpec.eraxAfterEra = layout.eraxAfterEra;
-    mapSpec.eraFallback = layout.eraFallback;
-    mapSpec.allowances = layout.allowances;
-    mapSpec.expansion = layout.otherTools;
-    return mapSpec;
+    std::string terrainName;
+};
+
+// One map in each layout. ERA holds Wasteland or Forest where ERAX holds Swampland;
+// the map with ALOW alone has Winter in ERA, which is its terrain.
+std::vector<LayoutCase> layoutCases() {
+    std::vector<LayoutCase> cases;
+    for (std::size_t i = 0; i < std::size(pudgen::RealLayouts); ++i) {
+        const pudgen::Layout& layout = pudgen::RealLayouts[i];
+        const bool erax = layout.eraxAfterEra || layout.expansion;
+        LayoutCase c{"LAYOUT" + std::to_string(i) + ".PUD", {}, erax ? "Swampland " : "Winter    "};
+        c.mapSpec.side = 64;
+        c.mapSpec.description = c.file;
+        c.mapSpec.terrain = erax ? 3 : 1;
+        c.mapSpec = pudgen::inLayout(c.mapSpec, layout, i % 2 == 0 ? 2 : 0);
+        cases.push_back(c);
+    }
+    return cases;
 }
 
 class MapLayouts : public ::testing::Test, protected QuorlanSession {
 protected:
     void SetUp() override {
-        for (const Layout& layout : Layouts) pudgen::writeMap(folder / layout.file, specOf(layout));
+        for (const LayoutCase& c : layoutCases()) pudgen::writeMap(folder / c.file, c.mapSpec);
     }
 };
 
 TEST_F(MapLayouts, TheGeneratorWritesTheRealLayouts) {
     pudgen::MapSpec original;
     original.side = 64;
-    for (const Layout& layout : Layouts) {
-        EXPECT_EQ(pudgen::squareCodeOffset(specOf(layout)), pudgen::squareCodeOffset(original) + layout.gridShift)
-            << layout.file;
-        const std::string bytes = file(layout.file);
-        EXPECT_EQ(bytes.size(), pudgen::naturalLength(specOf(layout))) << layout.file;
+    for (std::size_t i = 0; i < std::size(pudgen::RealLayouts); ++i) {
+        const pudgen::Layout& layout = pudgen::RealLayouts[i];
+        const LayoutCase c = layoutCases()[i];
+        EXPECT_EQ(pudgen::squareCodeOffset(c.mapSpec), pudgen::squareCodeOffset(original) + layout.gridShift)
+            << layout.name;
+        const std::string bytes = file(c.file);
+        EXPECT_EQ(bytes.size(), pudgen::naturalLength(c.mapSpec)) << layout.name;
         // ERA at 98 holds the fallback where ERAX follows it at 108.
         if (layout.eraxAfterEra) {
-            EXPECT_EQ(bytes.substr(98, 4), "ERA ") << layout.file;
-            EXPECT_EQ(static_cast<std::uint8_t>(bytes[106]), layout.eraFallback) << layout.file;
-            EXPECT_EQ(bytes.substr(108, 4), "ERAX") << layout.file;
+            EXPECT_EQ(bytes.substr(98, 4), "ERA ") << layout.name;
+            EXPECT_EQ(static_cast<std::uint8_t>(bytes[106]), c.mapSpec.eraFallback) << layout.name;
+            EXPECT_EQ(bytes.substr(108, 4), "ERAX") << layout.name;
         }
     }
 }
@@ -76,22 +70,19 @@ TEST_F(MapLayouts, TheTerrainIsTheExpansionSectionsWhereTheMapHasOne) {
     const auto listing = runBinary(BRINDEX_BIN, {"/f"}, folder.path(), {{"QUORLAN_DISPLAY", "headless"}});
     ASSERT_EQ(listing.exitCode, 0) << listing.err;
     const std::string listed = file("BRINDEX.TXT");
-    for (const Layout& layout : Layouts) {
-        // The description is the file name: one line of each output names the map.
+    for (const LayoutCase& c : layoutCases()) {
+        // The line of an output that holds the map's description, padded with zeros.
         auto lineOf = [&](const std::string& text) {
-            const std::size_t at = text.find(std::string(layout.file) + std::string(31 - std::string(layout.file).size(), '\0'));
-            const std::size_t shownAt = text.find(layout.file, text.find(layout.file) + 1);
-            const std::size_t from = at != std::string::npos ? at : shownAt;
-            if (from == std::string::npos) return std::string();
-            return text.substr(from, text.find('\n', from) - from);
+            const std::size_t at = text.find(c.file + std::string(31 - c.file.size(), '\0'));
+            if (at == std::string::npos) return std::string();
+            return text.substr(at, text.find('\n', at) - at);
         };
-        EXPECT_NE(lineOf(printed).find(layout.terrainName), std::string::npos) << layout.file << " printed";
-        EXPECT_NE(lineOf(listed).find(layout.terrainName), std::string::npos) << layout.file << " listed";
+        EXPECT_NE(lineOf(printed).find(c.terrainName), std::string::npos) << c.file << " printed";
+        EXPECT_NE(lineOf(listed).find(c.terrainName), std::string::npos) << c.file << " listed";
         bool onScreen = false;
         for (const std::string& row : shown)
-            if (row.find("\u2502" + std::string(layout.file) + " ") == 0 && row.find(layout.terrainName) != std::string::npos)
-                onScreen = true;
-        EXPECT_TRUE(onScreen) << layout.file;
+            if (row.find("\u2502" + c.file + " ") == 0 && row.find(c.terrainName) != std::string::npos) onScreen = true;
+        EXPECT_TRUE(onScreen) << c.file;
     }
 }
 

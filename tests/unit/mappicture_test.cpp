@@ -209,49 +209,43 @@ TEST(MapPicture, PreviewOfEverySizeAndTerrainMatchesThePlacementAndColourTables)
 // offset, and the expansion set's editor keeps the original game's fallback terrain in
 // ERA with the real one in ERAX: the picture has the real terrain's colours.
 TEST(MapPicture, SquareCodesAndTerrainOfEveryRealLayoutAreFoundByTheirSectionHeaders) {
-    const struct {
-        const char* file;
-        bool eraxAfterEra, allowances, otherTools;
-        std::uint8_t era, terrain;  // ERA's byte where ERAX follows; the real terrain
-    } layouts[] = {
-        {"ERAX.PUD", true, false, false, 0, 3},     {"ERAXALOW.PUD", true, true, false, 0, 1},
-        {"ALOW.PUD", false, true, false, 0, 1},     {"WARGUS.PUD", false, false, true, 0, 3},
-        {"WARGUSER.PUD", true, false, true, 2, 0},
+    // ERA holds Forest where ERAX holds Swampland, whose colours differ; the map with
+    // ALOW alone has Winter in ERA, which is its terrain.
+    struct Case {
+        std::string file;
+        pudgen::MapSpec mapSpec;
     };
+    std::vector<Case> layouts;
+    for (std::size_t i = 0; i < std::size(pudgen::RealLayouts); ++i) {
+        const pudgen::Layout& layout = pudgen::RealLayouts[i];
+        Case c{"LAYOUT" + std::to_string(i) + ".PUD", {}};
+        c.mapSpec.side = 64;
+        c.mapSpec.description = c.file;
+        c.mapSpec.terrain = layout.eraxAfterEra || layout.expansion ? 3 : 1;
+        c.mapSpec = pudgen::inLayout(c.mapSpec, layout, 0);
+        layouts.push_back(c);
+    }
     TempDir folder, snaps;
     writeFile(folder / "QUORLAN.CFG", "/bin/true\r\n");
     std::string keys;
-    for (const auto& layout : layouts) {
-        pudgen::MapSpec mapSpec;
-        mapSpec.side = 64;
-        mapSpec.description = layout.file;
-        mapSpec.terrain = layout.terrain;
-        mapSpec.eraxAfterEra = layout.eraxAfterEra;
-        mapSpec.eraFallback = layout.era;
-        mapSpec.allowances = layout.allowances;
-        mapSpec.expansion = layout.otherTools;
-        ASSERT_NE(pudgen::squareCodeOffset(mapSpec), 14990u + 8) << layout.file;
-        writePatternMap(folder / layout.file, mapSpec);
+    for (const Case& c : layouts) {
+        writePatternMap(folder / c.file, c.mapSpec);
         keys += "V Esc Down ";
     }
     const auto run = runHeadless(folder.path(), keys + "Esc", snaps / "run", runManager);
     ASSERT_EQ(run.exitCode, 0);
     const auto shots = frames(snaps / "run");
-    ASSERT_EQ(shots.size(), std::size(layouts));
-    // In the list's order: by name.
-    std::vector<std::size_t> order(std::size(layouts));
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return std::string(layouts[a].file) < layouts[b].file; });
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const auto& layout = layouts[order[k]];
+    ASSERT_EQ(shots.size(), layouts.size());
+    // The list's order is the files' names, as made.
+    for (std::size_t k = 0; k < layouts.size(); ++k) {
+        const Case& c = layouts[k];
         Frame want{};
-        drawPicture(want, 129, 69, 64, layout.terrain);
-        std::string name = layout.file;
+        drawPicture(want, 129, 69, 64, c.mapSpec.terrain);
+        std::string name = c.file;
         name.resize(13, ' ');
         drawText(want, 1, 1, name, 15);
-        drawText(want, 1, 2, padded(layout.file, 31), 15);
-        EXPECT_TRUE(sameFrame(shots[k], want)) << layout.file;
+        drawText(want, 1, 2, padded(c.file, 31), 15);
+        EXPECT_TRUE(sameFrame(shots[k], want)) << pudgen::RealLayouts[k].name;
     }
 }
 
