@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint8_t EscKey = 27;
+using platform::EscKey;
 constexpr int WindowRows = 21;
 constexpr std::uint8_t SelectedColour = 14;
 constexpr std::uint8_t NameColour = 15;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint8_t EnterKey = 13;
 constexpr std::uint8_t BackspaceKey = 8;
-constexpr std::uint8_t EscKey = 27;
+using platform::EscKey;
 constexpr std::uint16_t PageStep = 20;
 
 [[noreturn]] void quit() {

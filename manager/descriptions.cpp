@@ -26,7 +26,7 @@ constexpr std::size_t TemplateLineCapacity = 255;
 constexpr std::uint8_t ViewerAttr = 31;      // white on blue
 constexpr std::uint8_t ViewerHelpAttr = 30;  // yellow on blue
 constexpr int ViewerRows = 24;
-constexpr std::uint8_t EscKey = 27;
+using platform::EscKey;
 constexpr int HeapExhausted = 203;
 
 MapEntry& selectedEntry() { return catalogue.entries[catalogue.selected]; }

@@ -20,7 +20,7 @@ namespace {
 // 8 + 3 characters, '*' turned into '?' up to the end of its part.
 using Fields = std::array<char, 11>;
 
-char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using dosnames::upperChar;
 
 Fields fieldsOf(std::string_view text) {
     Fields fields;

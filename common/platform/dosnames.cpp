@@ -14,7 +14,6 @@ constexpr std::size_t HashLength = aliasHashLength(0);
 constexpr std::size_t AliasPrefixLength = BaseLength - 1 - HashLength;
 constexpr std::size_t AliasExtensionLength = ExtensionLength - 1;
 
-char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Position of the dot that separates the extension, or npos. Leading dots belong to
 // the base, so ".pud" has no extension.

@@ -12,6 +12,7 @@ namespace platform::dosnames {
 bool isNameChar(unsigned char c);
 
 // ASCII upper-casing (DOS names hold no other letters).
+inline char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string upper(std::string_view text);
 
 // The host base name: the part before the last dot, where leading dots (".hidden")

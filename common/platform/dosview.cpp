@@ -70,7 +70,7 @@ std::uint8_t View::attr(std::size_t i) const { return static_cast<std::uint8_t>(
 
 namespace {
 
-char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using dosnames::upperChar;
 
 // Upper-cased comparison, as the bases of a group are compared.
 int compareUpper(std::string_view a, std::string_view b) {

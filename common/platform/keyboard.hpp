@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// The code of the Esc key.
+inline constexpr std::uint8_t EscKey = 27;
+
 namespace scan {
 inline constexpr std::uint8_t F1 = 59, F10 = 68;
 inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77;

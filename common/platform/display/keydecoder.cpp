@@ -11,7 +11,6 @@ constexpr DecodedKey extended(std::uint8_t scanCode) { return {DecodedKey::Kind:
 constexpr DecodedKey plain(std::uint8_t code) { return {DecodedKey::Kind::Plain, code}; }
 constexpr DecodedKey Refused{DecodedKey::Kind::Refused, 0};
 
-constexpr std::uint8_t EscKey = 27;
 constexpr std::uint8_t ScanCtrlAt = 3;     // Ctrl-@ (Ctrl-Space): 0 is the extended-key prefix
 constexpr std::uint8_t ScanShiftTab = 15;
 
