@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Shared by the pixel terminal tests (sourced): mode 13h pixel-exact in a real terminal
 # on a virtual X display. A screenshot of the map picture must show the headless run's
-# frame at one whole scale, every pixel in its palette colour; after Esc the terminal
-# must look exactly as it did before the picture, and Esc again ends the program.
+# frame at one whole scale, every pixel in its palette colour, also as browse mode's
+# keys change it; after Esc the terminal must look exactly as it did before the
+# picture, and Esc again ends the program.
 #
 # A test is skipped (exit 77, with the reason) when the X server or its terminal cannot
 # run here; it never passes then.
@@ -58,6 +59,18 @@ frame=$(ls "$WORK"/snapshots/*.frame 2>/dev/null | head -n 1)
 [ -n "$frame" ] || { echo "FAIL: the headless run wrote no frame"; exit 1; }
 convert "${frame%.frame}.png" -depth 8 "$WORK/picture.ppm"
 
+# The frames of browse mode: its first map, then the map two Downs further, which the
+# terminal is sent as a change to the picture it shows.
+echo 'g Down Down Esc Esc' >"$WORK/browse-keys"
+(cd "$WORK/maps" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$WORK/browse-keys" \
+    QUORLAN_SNAPSHOTS="$WORK/browse-snapshots" "$QUORLAN_BIN" >/dev/null 2>&1)
+browse_first=$(ls "$WORK"/browse-snapshots/*.frame 2>/dev/null | head -n 1)
+browse_last=$(ls "$WORK"/browse-snapshots/*.frame 2>/dev/null | tail -n 1)
+[ -n "$browse_first" ] && [ "$browse_first" != "$browse_last" ] ||
+    { echo "FAIL: the headless browse run wrote no changing frames"; exit 1; }
+convert "${browse_first%.frame}.png" -depth 8 "$WORK/browse-first.ppm"
+convert "${browse_last%.frame}.png" -depth 8 "$WORK/browse-last.ppm"
+
 # The window of the terminal started last (its first top-level window).
 terminal_window() { xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1; }
 shot() { import -window "$1" -depth 8 "$WORK/$2.ppm" 2>/dev/null; }
@@ -74,6 +87,7 @@ check_terminal() {
 check_in_terminal() {
     local name=$1
     shift
+    PICTURE_AT=""
     rm -f "$WORK/code"
     "$@" bash -c 'cd "$0" && COLORTERM=truecolor "$1"; echo $? >"$2"; sleep 60' "$WORK/maps" "$QUORLAN_BIN" "$WORK/code" \
         >"$WORK/$name.log" 2>&1 &
@@ -99,18 +113,52 @@ check_in_terminal() {
     [ $SECONDS -le $deadline ] || { fail "$name: no main screen"; kill "$pid"; return; }
 
     xdotool key v
-    local found=""
-    deadline=$((SECONDS + WAIT_SECONDS))
-    while [ $SECONDS -le $deadline ]; do
-        sleep 0.3
-        shot "$window" shown || continue
-        found=$(python3 "$HERE/support/picture_on_screen.py" "$WORK/shown.ppm" "$frame" "$WORK/picture.ppm") && break
-    done
-    echo "$name: $found"
-    [ $SECONDS -le $deadline ] || fail "$name: $found"
+    expect_picture "$name" "$window" "$frame" "$WORK/picture.ppm"
+    xdotool key Escape
+    expect_screen_as_before "$name" "$window"
+
+    # Browsing: the picture drawn anew, then changed by keys, exact each time.
+    xdotool key g
+    expect_picture "$name, browsing" "$window" "$browse_first" "$WORK/browse-first.ppm"
+    xdotool key Down Down
+    expect_picture "$name, two maps on" "$window" "$browse_last" "$WORK/browse-last.ppm"
+    xdotool key Up Up
+    expect_picture "$name, back to the first map" "$window" "$browse_first" "$WORK/browse-first.ppm"
+    xdotool key Escape
+    expect_screen_as_before "$name, after browsing" "$window"
 
     xdotool key Escape
     deadline=$((SECONDS + WAIT_SECONDS))
+    while [ $SECONDS -le $deadline ] && [ ! -s "$WORK/code" ]; do sleep 0.1; done
+    [ "$(cat "$WORK/code" 2>/dev/null)" = 0 ] || fail "$name: exit code $(cat "$WORK/code" 2>/dev/null)"
+    kill "$pid" 2>/dev/null
+}
+
+# NAME WINDOW FRAME PICTURE: the window shows the frame pixel-exact before long.
+expect_picture() {
+    local name=$1 window=$2 frame=$3 picture=$4 found=""
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    while [ $SECONDS -le $deadline ]; do
+        sleep 0.3
+        shot "$window" shown || continue
+        found=$(python3 "$HERE/support/picture_on_screen.py" "$WORK/shown.ppm" "$frame" "$picture") && break
+    done
+    echo "$name: $found"
+    [ $SECONDS -le $deadline ] || fail "$name: $found"
+    # Every picture of one terminal lies where its first did: a change drawn in pieces
+    # must land over the picture, not beside it.
+    local at=${found%%, scale*}
+    if [ -z "$PICTURE_AT" ]; then
+        PICTURE_AT=$at
+    elif [ "$at" != "$PICTURE_AT" ]; then
+        fail "$name: $at, not $PICTURE_AT as before"
+    fi
+}
+
+# NAME WINDOW: the window looks again as it did before the picture.
+expect_screen_as_before() {
+    local name=$1 window=$2
+    local deadline=$((SECONDS + WAIT_SECONDS))
     while [ $SECONDS -le $deadline ]; do
         sleep 0.3
         shot "$window" after && cmp -s "$WORK/before.ppm" "$WORK/after.ppm" && break
@@ -119,12 +167,6 @@ check_in_terminal() {
         fail "$name: after Esc the terminal does not look as before the picture"
         cp "$WORK/before.ppm" "$WORK/after.ppm" "${TMPDIR:-/tmp}/" 2>/dev/null
     fi
-
-    xdotool key Escape
-    deadline=$((SECONDS + WAIT_SECONDS))
-    while [ $SECONDS -le $deadline ] && [ ! -s "$WORK/code" ]; do sleep 0.1; done
-    [ "$(cat "$WORK/code" 2>/dev/null)" = 0 ] || fail "$name: exit code $(cat "$WORK/code" 2>/dev/null)"
-    kill "$pid" 2>/dev/null
 }
 
 finish() {

@@ -2,6 +2,10 @@
 // whole scale the window holds, and leaving removes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "platform/display/graphicsscreen.hpp"
 #include "support/graphics_fixture.hpp"
 #include "support/picture_decoders.hpp"
@@ -41,6 +45,111 @@ TEST(GraphicsScreen, SendsAPictureOnlyWhenItChanged) {
         graphics.invalidate();
         graphics.update(screen.image(), window, out);
         EXPECT_FALSE(out.empty()) << "after the screen was cleared";
+    }
+}
+
+// The terminal's pixels as the sixel pictures in `out` leave them: each picture drawn
+// from the top of the text row its cursor position names.
+void paintSixels(std::string_view out, int cellHeight, int width, std::vector<int>& canvas) {
+    for (std::size_t at = out.find("\x1bP"); at != std::string_view::npos; at = out.find("\x1bP", at + 1)) {
+        const std::size_t cursor = out.rfind("\x1b[", at);
+        ASSERT_NE(cursor, std::string_view::npos) << "a picture with no cursor position";
+        std::size_t i = cursor + 2;
+        const int row = std::max(pictures::number(out, i), 1);
+        ASSERT_EQ(out[i], 'H');
+        const pictures::Sixel sixel = pictures::readSixel(out.substr(at));
+        ASSERT_TRUE(sixel.faults.empty()) << sixel.faults.front();
+        ASSERT_EQ(sixel.width, width);
+        EXPECT_EQ(sixel.outside, 0);
+        const int top = (row - 1) * cellHeight;
+        ASSERT_LE(top + sixel.height, static_cast<int>(canvas.size()) / width);
+        for (int y = 0; y < sixel.height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (sixel.at(x, y) >= 0) canvas[static_cast<std::size_t>((top + y) * width + x)] = sixel.at(x, y);
+            }
+        }
+    }
+}
+
+TEST(GraphicsScreen, SixelSendsOnlyThePixelsThatChanged) {
+    constexpr int W = platform::GraphicsImage::Width, H = platform::GraphicsImage::Height;
+    struct Change {
+        const char* what;
+        int firstRow, rows;  // frame rows given new colours
+    } changes[] = {
+        {"one row in the middle", 97, 1},
+        {"the first row", 0, 1},
+        {"the last row, in a text row the picture ends in", H - 1, 1},
+        {"rows across text rows", 30, 25},
+        {"two rows far apart", 10, 1},
+        {"every row", 0, H},
+    };
+    struct Window {
+        TerminalGeometry geometry;
+        int scale;
+    } windows[] = {
+        {{80, 25, 960, 600}, 2},  // text rows of 12 frame rows
+        {{80, 31, 960, 620}, 3},  // text rows of 6 2/3 frame rows
+        {{80, 26, 804, 524}, 2},  // xterm's: text rows of 20 pixels and a border of 4
+    };
+    for (const Window& window : windows) {
+        const int cellHeight = window.geometry.pixelHeight / window.geometry.rows;
+        const int width = W * window.scale, height = H * window.scale;
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + " at scale " + std::to_string(window.scale));
+            GraphicsScreen graphics(ColourDepth::TrueColour, GraphicsProtocol::Sixel);
+            fixture::GraphicsScreen screen;
+            std::string whole;
+            graphics.update(screen.image(), window.geometry, whole);
+            std::vector<int> canvas(static_cast<std::size_t>(width * (window.geometry.pixelHeight)), -1);
+            paintSixels(whole, cellHeight, width, canvas);
+
+            for (int y = change.firstRow; y < change.firstRow + change.rows; ++y)
+                for (int x = 0; x < W; x += 7) screen.pixels[static_cast<std::size_t>(y * W + x)] ^= 0x55;
+            if (change.firstRow == 10) screen.pixels[150 * W + 300] ^= 0x55;
+            std::string part;
+            graphics.update(screen.image(), window.geometry, part);
+            EXPECT_LT(part.size() * 2, whole.size());
+            paintSixels(part, cellHeight, width, canvas);
+            int wrong = 0;
+            for (int y = 0; y < height && wrong < 5; ++y) {
+                for (int x = 0; x < width && wrong < 5; ++x) {
+                    const int expected = screen.image().at(x / window.scale, y / window.scale);
+                    const int shown = canvas[static_cast<std::size_t>(y * width + x)];
+                    if (shown != expected) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << " in register " << shown << ", not " << expected;
+                        ++wrong;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(GraphicsScreen, SixelSendsTheWholePictureWhenRowsAreUnknownOrTheScreenWasCleared) {
+    struct Case {
+        const char* what;
+        TerminalGeometry geometry;
+        bool invalidate;
+    } cases[] = {
+        {"pixel size unknown", {80, 25, 0, 0}, false},
+        {"after the screen was cleared", {80, 25, 960, 600}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicsScreen graphics(ColourDepth::TrueColour, GraphicsProtocol::Sixel);
+        fixture::GraphicsScreen screen;
+        std::string out;
+        graphics.update(screen.image(), c.geometry, out);
+        screen.pixels[97 * 320 + 5] ^= 1;
+        if (c.invalidate) graphics.invalidate();
+        out.clear();
+        graphics.update(screen.image(), c.geometry, out);
+        EXPECT_EQ(out.find("\x1bP"), out.rfind("\x1bP")) << "one picture";
+        EXPECT_NE(out.find("\x1b[H\x1bP"), std::string::npos) << "at the top left";
+        const pictures::Sixel sixel = pictures::readSixel(out);
+        ASSERT_TRUE(sixel.faults.empty()) << sixel.faults.front();
+        EXPECT_EQ(sixel.height, 200 * graphics.pixelScaleFor(c.geometry));
     }
 }
 

@@ -52,6 +52,43 @@ bool GraphicsScreen::unchanged(const GraphicsImage& image, int scale) const {
     return sameText(shownText_, image.text ? *image.text : none);
 }
 
+bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scale, const TerminalGeometry& g,
+                                            std::string& out) const {
+    // A picture is drawn from the top of the cursor's text row, so a part can be placed
+    // only where text rows begin. Text rows are a whole number of pixels high; what
+    // the window's size holds beyond them is a border (xterm counts its 2 pixels on
+    // each side), less than a row.
+    if (g.rows <= 0 || g.pixelHeight < g.rows) return false;
+    const int cellHeight = g.pixelHeight / g.rows;
+    const int height = GraphicsImage::Height * scale;
+    constexpr int W = GraphicsImage::Width;
+    auto frameRowChanged = [&](int row) {
+        const std::size_t at = static_cast<std::size_t>(row) * W;
+        return std::memcmp(shownPixels_.data() + at, image.pixels + at, W) != 0;
+    };
+    // Text rows whose pixels changed.
+    auto textRowChanged = [&](int textRow) {
+        const int top = textRow * cellHeight, end = std::min(top + cellHeight, height);
+        for (int row = top / scale; row <= (end - 1) / scale; ++row) {
+            if (frameRowChanged(row)) return true;
+        }
+        return false;
+    };
+    const int textRows = (height + cellHeight - 1) / cellHeight;
+    int first = 0, last = textRows - 1;
+    while (first < textRows && !textRowChanged(first)) ++first;
+    if (first == textRows) return false;
+    while (!textRowChanged(last)) --last;
+    // One picture from the first changed text row to the last, painting only the
+    // changed pixels: the rest of it leaves the shown picture as it is.
+    out += "\x1b[";
+    out += std::to_string(first + 1);
+    out += 'H';
+    appendSixelChanges(image, shownPixels_.data(), scale, first * cellHeight, std::min((last + 1) * cellHeight, height),
+                       out);
+    return true;
+}
+
 void GraphicsScreen::remember(const GraphicsImage& image, int scale) {
     std::memcpy(shownPixels_.data(), image.pixels, shownPixels_.size());
     shownText_ = image.text ? *image.text : GraphicsText{};
@@ -68,8 +105,11 @@ void GraphicsScreen::update(const GraphicsImage& image, const TerminalGeometry& 
             cells_.update(grid_, out);
             break;
         case GraphicsProtocol::Sixel:
-            out += "\x1b[?25l\x1b[H";
-            appendSixel(image, scale, out);
+            out += "\x1b[?25l";
+            if (shownScale_ != scale || !appendChangedSixelRows(image, scale, geometry, out)) {
+                out += "\x1b[H";
+                appendSixel(image, scale, out);
+            }
             break;
         case GraphicsProtocol::Kitty:
             out += "\x1b[?25l\x1b[H";

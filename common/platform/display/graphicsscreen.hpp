@@ -39,6 +39,11 @@ public:
 private:
     bool unchanged(const GraphicsImage& image, int scale) const;
     void remember(const GraphicsImage& image, int scale);
+    // Appends a sixel picture of just the pixels that differ from the shown picture
+    // (at `scale`, as shown), placed over them; false when the text rows' height is
+    // unknown, and then nothing is appended.
+    bool appendChangedSixelRows(const GraphicsImage& image, int scale, const TerminalGeometry& geometry,
+                                std::string& out) const;
 
     GraphicsProtocol protocol_;
     CellWriter cells_;

@@ -28,6 +28,14 @@ int wholeScaleToFit(int width, int height, int availableWidth, int availableHeig
 // defined.
 void appendSixel(const GraphicsImage& image, int scale, std::string& out);
 
+// Appends a sixel picture of the scaled frame's pixel rows `first` up to `end` (not
+// included; both counted from the frame's top in terminal pixels), drawn at the cursor,
+// painting only the pixels whose colour differs from `shown` (a frame of the same size,
+// as the terminal shows it there; null: every pixel). The others keep what the
+// terminal shows, since a sixel picture leaves the pixels it sets no bit for.
+void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, int scale, int first, int end,
+                        std::string& out);
+
 // Appends the kitty command that transmits the frame at `scale` (1 to MaxPixelScale)
 // as image `id` (replacing an earlier image of that id, and with it its placement) and
 // shows it at the cursor without moving the cursor; the terminal is asked not to answer.

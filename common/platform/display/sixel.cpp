@@ -33,9 +33,19 @@ int wholeScaleToFit(int width, int height, int availableWidth, int availableHeig
 }
 
 void appendSixel(const GraphicsImage& image, int scale, std::string& out) {
+    scale = std::clamp(scale, 1, MaxPixelScale);
+    appendSixelChanges(image, nullptr, scale, 0, GraphicsImage::Height * scale, out);
+}
+
+void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, int scale, int first, int end,
+                        std::string& out) {
     constexpr int W = GraphicsImage::Width, H = GraphicsImage::Height;
     scale = std::clamp(scale, 1, MaxPixelScale);
-    const int height = H * scale;
+    first = std::clamp(first, 0, H * scale);
+    end = std::clamp(end, first, H * scale);
+    const int height = end - first;
+    // The frame row of each picture row: picture rows count from `first`.
+    auto frameRow = [&](int y) { return (first + y) / scale; };
 
     // The six rows of each band, as bits per colour and frame column; only the
     // colours a band uses are touched and cleared again.
@@ -44,14 +54,20 @@ void appendSixel(const GraphicsImage& image, int scale, std::string& out) {
     std::array<std::uint8_t, 256> bandColours;
 
     // Raster attributes: square pixels, the picture's size (so the terminal knows the
-    // whole area even where a band ends early). P2 = 1: every pixel is drawn anyway.
+    // whole area even where a band ends early). P2 = 1: a pixel given no bit keeps
+    // what the terminal shows, which a picture of changes relies on.
     out += "\x1bP0;1;0q\"1;1;";
     appendNumber(out, W * scale);
     out += ';';
     appendNumber(out, height);
 
     std::array<bool, 256> defined{};
-    for (int i = 0; i < W * H; ++i) defined[image.pixels[i]] = true;
+    if (height > 0) {
+        const int firstRow = frameRow(0), lastRow = frameRow(height - 1);
+        for (int i = firstRow * W; i < (lastRow + 1) * W; ++i) {
+            if (!shown || shown[i] != image.pixels[i]) defined[image.pixels[i]] = true;
+        }
+    }
     for (int c = 0; c < 256; ++c) {
         if (!defined[c]) continue;
         const Rgb rgb = (*image.palette)[c];
@@ -69,10 +85,12 @@ void appendSixel(const GraphicsImage& image, int scale, std::string& out) {
         int colourCount = 0;
         const int rowsInBand = std::min(BandHeight, height - top);
         for (int i = 0; i < rowsInBand; ++i) {
-            const std::uint8_t* row = image.pixels + ((top + i) / scale) * W;
+            const std::uint8_t* row = image.pixels + frameRow(top + i) * W;
+            const std::uint8_t* shownRow = shown ? shown + frameRow(top + i) * W : nullptr;
             const auto bit = static_cast<std::uint8_t>(1u << i);
             for (int x = 0; x < W; ++x) {
                 const std::uint8_t c = row[x];
+                if (shownRow && shownRow[x] == c) continue;  // the terminal shows it already
                 if (!used[c]) {
                     used[c] = true;
                     bandColours[static_cast<std::size_t>(colourCount++)] = c;
