@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pudgen.hpp"
 #include "support/fake_terminal.hpp"
+#include "support/picture_decoders.hpp"
 #include "support/temp_dir.hpp"
 
 using testing_support::FakeTerminal;
@@ -47,13 +50,13 @@ TEST_F(HostileTerminalTest, ImplausiblePixelSizesDrawSmallPictures) {
         const char* what;
         int pixelWidth, pixelHeight;  // from TIOCGWINSZ
         std::string answer;
-        const char* picture;  // the size the kitty picture is sent at
+        std::uint32_t width, height;  // the size the kitty picture is sent at
     } cases[] = {
-        {"65535 x 65535 from the ioctl", 65535, 65535, std::string(KittyOk) + Attributes, "s=320,v=200,"},
+        {"65535 x 65535 from the ioctl", 65535, 65535, std::string(KittyOk) + Attributes, 320, 200},
         {"60000 x 60000 in the answer", 0, 0, std::string(KittyOk) + "\x1b[4;60000;60000t" + Attributes,
-         "s=320,v=200,"},
+         320, 200},
         {"the answer's size instead of the ioctl's", 65535, 65535,
-         std::string(KittyOk) + "\x1b[4;750;1200t" + Attributes, "s=960,v=600,"},
+         std::string(KittyOk) + "\x1b[4;750;1200t" + Attributes, 960, 600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,8 +64,12 @@ TEST_F(HostileTerminalTest, ImplausiblePixelSizesDrawSmallPictures) {
         terminal.run(QUORLAN_BIN, folder.path());
         ASSERT_TRUE(terminal.waitFor(MainScreen));
         terminal.type("v");
-        ASSERT_TRUE(terminal.waitFor("\x1b_Ga=T,f=24,"));
-        EXPECT_TRUE(terminal.unseen().starts_with(c.picture)) << terminal.unseen().substr(0, 40);
+        ASSERT_TRUE(terminal.waitFor("\x1b_Ga=T,"));
+        ASSERT_TRUE(terminal.waitFor("\x1b\\"));  // the end of its first chunk
+        const std::string shown = terminal.output();
+        const auto commands = pictures::readKitty(std::string_view(shown).substr(shown.rfind("\x1b_Ga=T,")));
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(pictures::kittyPictureSize(commands.front()), std::make_pair(c.width, c.height));
         terminal.type("\x1b");
         EXPECT_TRUE(terminal.waitFor(MainScreen)) << "Esc leaves the picture";
         terminal.type("\x1b");

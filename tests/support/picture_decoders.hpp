@@ -3,11 +3,15 @@
 // and decoded payload. Anything they do not understand is recorded as a fault.
 #pragma once
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pictures {
@@ -148,6 +152,83 @@ inline std::vector<KittyCommand> readKitty(std::string_view s, std::string* rest
     return out;
 }
 
+// A PNG as a reader takes it: the chunks with their checksums, the header, the
+// palette and the inflated, unfiltered rows of an 8-bit palette picture.
+struct Png {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::array<std::uint8_t, 3>> palette;
+    std::vector<std::uint8_t> pixels;  // palette index per pixel
+    std::vector<std::string> faults;
+
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)]; }
+};
+
+inline Png readPng(const std::vector<std::uint8_t>& data) {
+    Png out;
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (data.size() < 8 || !std::equal(signature, signature + 8, data.begin())) {
+        out.faults.push_back("no PNG signature");
+        return out;
+    }
+    auto word = [&](std::size_t at) {
+        return std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 | std::uint32_t{data[at + 2]} << 8 |
+               data[at + 3];
+    };
+    std::vector<std::uint8_t> deflated;
+    bool ended = false;
+    for (std::size_t at = 8; !ended;) {
+        if (at + 12 > data.size()) {
+            out.faults.push_back("cut short");
+            return out;
+        }
+        const std::uint32_t size = word(at);
+        if (at + 12 + size > data.size()) {
+            out.faults.push_back("chunk cut short");
+            return out;
+        }
+        const std::string type(data.begin() + static_cast<std::ptrdiff_t>(at + 4), data.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        const std::uint8_t* body = data.data() + at + 8;
+        if (crc32(0, data.data() + at + 4, size + 4) != word(at + 8 + size)) out.faults.push_back(type + " checksum");
+        if (type == "IHDR") {
+            out.width = word(at + 8);
+            out.height = word(at + 12);
+            if (body[8] != 8 || body[9] != 3 || body[12] != 0) out.faults.push_back("not 8-bit palette, not interlaced");
+        } else if (type == "PLTE") {
+            for (std::uint32_t i = 0; i + 3 <= size; i += 3) out.palette.push_back({body[i], body[i + 1], body[i + 2]});
+        } else if (type == "IDAT") {
+            deflated.insert(deflated.end(), body, body + size);
+        } else if (type == "IEND") {
+            ended = true;
+        }
+        at += 12 + size;
+    }
+    const std::size_t rowBytes = 1 + out.width;
+    std::vector<std::uint8_t> rows(rowBytes * out.height + 1);
+    uLongf size = static_cast<uLongf>(rows.size());
+    if (uncompress(rows.data(), &size, deflated.data(), static_cast<uLong>(deflated.size())) != Z_OK ||
+        size != rowBytes * out.height) {
+        out.faults.push_back("the rows do not inflate to the picture's size");
+        return out;
+    }
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        const std::uint8_t* row = rows.data() + rowBytes * y;
+        const std::uint8_t* above = y > 0 ? out.pixels.data() + out.width * (y - 1) : nullptr;
+        for (std::uint32_t x = 0; x < out.width; ++x) {
+            std::uint8_t v = row[1 + x];
+            if (row[0] == 2 && above) v = static_cast<std::uint8_t>(v + above[x]);  // up
+            else if (row[0] != 0 && row[0] != 2) out.faults.push_back("filter " + std::to_string(row[0]));
+            out.pixels.push_back(v);
+        }
+    }
+    for (const std::uint8_t index : out.pixels) {
+        if (index >= out.palette.size()) {
+            out.faults.push_back("index beyond the palette");
+            break;
+        }
+    }
+    return out;
+}
+
 inline std::vector<std::uint8_t> base64Decode(std::string_view s) {
     std::vector<std::uint8_t> out;
     std::uint32_t bits = 0;
@@ -176,6 +257,23 @@ inline std::vector<std::uint8_t> base64Decode(std::string_view s) {
         out.push_back(static_cast<std::uint8_t>(bits >> 2));
     }
     return out;
+}
+
+// The size of the picture a kitty transmission sends: in its keys for RGB, in the
+// header for a PNG (f=100). {0, 0} when neither says.
+inline std::pair<std::uint32_t, std::uint32_t> kittyPictureSize(const KittyCommand& first) {
+    if (first.keys.contains("f") && first.keys.at("f") == "100") {
+        const std::vector<std::uint8_t> head = base64Decode(std::string_view(first.payload).substr(0, 32));
+        if (head.size() < 24) return {0, 0};
+        auto word = [&](std::size_t at) {
+            return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+                   head[at + 3];
+        };
+        return {word(16), word(20)};
+    }
+    if (!first.keys.contains("s") || !first.keys.contains("v")) return {0, 0};
+    return {static_cast<std::uint32_t>(std::stoul(first.keys.at("s"))),
+            static_cast<std::uint32_t>(std::stoul(first.keys.at("v")))};
 }
 
 }  // namespace pictures

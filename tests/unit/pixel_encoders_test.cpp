@@ -84,9 +84,12 @@ TEST_P(KittyAtScale, RgbAtTheFramesSizeTimesTheScale) {
     ASSERT_FALSE(commands.empty());
     const auto& first = commands.front().keys;
     EXPECT_EQ(first.at("a"), "T");
-    EXPECT_EQ(first.at("f"), "24");
-    EXPECT_EQ(first.at("s"), std::to_string(W * scale));
-    EXPECT_EQ(first.at("v"), std::to_string(H * scale));
+    const bool png = first.at("f") == "100";
+    if (!png) {
+        EXPECT_EQ(first.at("f"), "24");
+        EXPECT_EQ(first.at("s"), std::to_string(W * scale));
+        EXPECT_EQ(first.at("v"), std::to_string(H * scale));
+    }
     EXPECT_EQ(first.at("i"), "77");
     EXPECT_EQ(first.at("C"), "1");  // the cursor stays
     EXPECT_EQ(first.at("q"), "2");  // no answers coming back as input
@@ -104,7 +107,14 @@ TEST_P(KittyAtScale, RgbAtTheFramesSizeTimesTheScale) {
         payload += commands[k].payload;
     }
     std::vector<std::uint8_t> rgb = pictures::base64Decode(payload);
-    if (first.contains("o") && first.at("o") == "z") {
+    if (png) {
+        const pictures::Png picture = pictures::readPng(rgb);
+        ASSERT_TRUE(picture.faults.empty()) << picture.faults.front();
+        ASSERT_EQ(picture.width, static_cast<std::uint32_t>(W * scale));
+        ASSERT_EQ(picture.height, static_cast<std::uint32_t>(H * scale));
+        rgb.clear();
+        for (const std::uint8_t index : picture.pixels) rgb.insert(rgb.end(), picture.palette[index].begin(), picture.palette[index].end());
+    } else if (first.contains("o") && first.at("o") == "z") {
         std::vector<std::uint8_t> inflated(static_cast<std::size_t>(W * scale * H * scale * 3) + 1);
         uLongf size = static_cast<uLongf>(inflated.size());
         ASSERT_EQ(uncompress(inflated.data(), &size, rgb.data(), static_cast<uLong>(rgb.size())), Z_OK);
@@ -134,7 +144,9 @@ TEST(PixelEncoders, NeverDrawBeyondAPlausibleScreen) {
     for (const int scale : {platform::MaxPixelScale + 1, 204, std::numeric_limits<int>::max()}) {
         std::string kitty;
         platform::appendKittyImage(screen.image(), scale, 77, kitty);
-        EXPECT_NE(kitty.find(",s=8000,v=5000,"), std::string::npos) << scale;
+        const auto size = pictures::kittyPictureSize(pictures::readKitty(kitty).front());
+        EXPECT_EQ(size.first, 8000u) << scale;
+        EXPECT_EQ(size.second, 5000u) << scale;
         std::string sixel;
         platform::appendSixel(screen.image(), scale, sixel);
         EXPECT_TRUE(sixel.starts_with("\x1bP0;1;0q\"1;1;8000;5000#")) << scale;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "platform/services.hpp"
 #include "platform/vga.hpp"
 
+#include "support/picture_decoders.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/scoped_env.hpp"
 
@@ -145,8 +147,14 @@ TEST_F(TerminalGraphicsTest, KittyAnswerGivesKittyPicturesAtTheScaleOfTheReporte
     // The terminal answers once it is asked, and a key is typed among the answers.
     start("\x1b_Gi=31;OK\x1b\\x\x1b[4;600;960t\x1b[?62;22c");
     showPicture();
-    const std::string shown = readUntil("m=0;");
-    EXPECT_NE(shown.find("\x1b_Ga=T,f=24,s=960,v=600,"), std::string::npos) << "kitty at scale 3";
+    std::string shown = readUntil("m=0;");
+    shown += readUntil("\x1b\\");  // the rest of the last chunk
+    const auto commands = pictures::readKitty(shown);
+    const auto transmission = std::find_if(commands.begin(), commands.end(), [](const pictures::KittyCommand& c) {
+        return c.keys.contains("a") && c.keys.at("a") == "T";
+    });
+    ASSERT_NE(transmission, commands.end()) << "a picture sent";
+    EXPECT_EQ(pictures::kittyPictureSize(*transmission), std::make_pair(960u, 600u)) << "kitty at scale 3";
     ASSERT_TRUE(platform::keyPressed());
     EXPECT_EQ(platform::readKey(), 'x') << "the key typed among the answers";
 

@@ -1,7 +1,8 @@
 // Pixel-exact pictures of a mode 13h frame for terminals that draw images: sixel
 // (DEC's format, the palette entries as colour registers) and the kitty graphics
-// protocol (RGB, deflated). Both scale by whole pixels only, so every frame pixel becomes an
-// exact square of scale x scale terminal pixels in its own palette colour.
+// protocol (an 8-bit palette PNG, or deflated RGB where that is smaller). Both scale
+// by whole pixels only, so every frame pixel becomes an exact square of scale x scale
+// terminal pixels in its own palette colour.
 #pragma once
 
 #include <algorithm>
