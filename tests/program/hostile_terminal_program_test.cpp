@@ -30,10 +30,10 @@ constexpr const char* Attributes = "\x1b[?62;22c";
 class HostileTerminalTest : public ::testing::Test {
 protected:
     HostileTerminalTest() {
-        pudgen::MapSpec spec;
-        spec.description = "A map";
-        spec.side = 32;
-        pudgen::writeMap(folder / "MAP1.PUD", spec);
+        pudgen::MapSpec mapSpec;
+        mapSpec.description = "A map";
+        mapSpec.side = 32;
+        pudgen::writeMap(folder / "MAP1.PUD", mapSpec);
         editor("/bin/true");
         testing_support::writeFile(folder / "TEMPLATE.TXT", "Players:\r\n");  // D then starts the editor at once
     }
