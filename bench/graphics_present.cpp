@@ -23,10 +23,10 @@
 
 #include "catalogue.hpp"
 #include "mappicture.hpp"
-#include "platform/console.hpp"
-#include "platform/display/graphicsscreen.hpp"
-#include "platform/program.hpp"
-#include "platform/vga.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/vga.hpp"
+#include "platform/presentation/pictures/graphicsscreen.hpp"
+#include "platform/program/program.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dosattr.hpp"
-#include "platform/dosview.hpp"
+#include "platform/dos/dosattr.hpp"
+#include "platform/dos/dosview.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

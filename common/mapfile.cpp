@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/dosfile.hpp"
-#include "platform/doserrors.hpp"
-#include "platform/runtime.hpp"
+#include "platform/dos/dosfile.hpp"
+#include "platform/host/doserrors.hpp"
+#include "platform/pc/runtime.hpp"
 
 const std::array<ShortString<20>, 4> TerrainNames = {
     ShortString<20>("Forest    "), ShortString<20>("Winter    "), ShortString<20>("Wasteland "),

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/dosdir.hpp"
-#include "shortstring.hpp"
+#include "platform/charset/shortstring.hpp"
+#include "platform/dos/dosdir.hpp"
 
 using TerrainCode = std::uint8_t;
 using SizeClass = std::uint8_t;

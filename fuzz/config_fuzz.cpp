@@ -12,7 +12,7 @@
 
 #include "catalogue.hpp"
 #include "fuzz_folder.hpp"
-#include "platform/program.hpp"
+#include "platform/program/program.hpp"
 
 namespace {
 

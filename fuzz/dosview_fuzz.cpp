@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "fuzz_folder.hpp"
-#include "platform/dosdir.hpp"
-#include "platform/dosnames.hpp"
-#include "platform/dosview.hpp"
+#include "platform/dos/dosdir.hpp"
+#include "platform/dos/dosnames.hpp"
+#include "platform/dos/dosview.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display/keydecoder.hpp"
+#include "platform/presentation/terminal/keydecoder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -8,7 +8,7 @@
 
 #include "fuzz_folder.hpp"
 #include "mapfile.hpp"
-#include "platform/runtime.hpp"
+#include "platform/pc/runtime.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::enterPrivateFolder();

@@ -15,8 +15,8 @@
 #include "fuzz_folder.hpp"
 #include "mapfile.hpp"
 #include "mappicture.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/runtime.hpp"
+#include "platform/dos/dosfile.hpp"
+#include "platform/pc/runtime.hpp"
 
 namespace {
 

@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display/graphicsprobe.hpp"
-#include "platform/display/graphicsscreen.hpp"
-#include "platform/display/keydecoder.hpp"
-#include "platform/display/pixelencoders.hpp"
+#include "platform/presentation/pictures/graphicsscreen.hpp"
+#include "platform/presentation/pictures/kitty.hpp"
+#include "platform/presentation/pictures/sixel.hpp"
+#include "platform/presentation/terminal/graphicsprobe.hpp"
+#include "platform/presentation/terminal/keydecoder.hpp"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "fuzz_folder.hpp"
-#include "platform/cp437.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/runtime.hpp"
-#include "shortstring.hpp"
+#include "platform/charset/cp437.hpp"
+#include "platform/charset/shortstring.hpp"
+#include "platform/dos/textfile.hpp"
+#include "platform/pc/runtime.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "destination.hpp"
 #include "mapfile.hpp"
-#include "platform/console.hpp"
-#include "platform/dosdir.hpp"
-#include "platform/dosenv.hpp"
-#include "platform/services.hpp"
-#include "shortstring.hpp"
+#include "platform/charset/shortstring.hpp"
+#include "platform/dos/dosdir.hpp"
+#include "platform/dos/dosenv.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "destination.hpp"
 
-#include "platform/console.hpp"
+#include "platform/pc/console.hpp"
 
 void Destination::openScreen() { screen_ = true; }
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/dosfile.hpp"
+#include "platform/dos/textfile.hpp"
 
 class Destination {
 public:

@@ -1,6 +1,6 @@
 #include "brindex.hpp"
-#include "platform/display/plain.hpp"
-#include "platform/program.hpp"
+#include "platform/presentation/plain/plain.hpp"
+#include "platform/program/program.hpp"
 
 namespace {
 
@@ -14,5 +14,5 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    return platform::runProgram({"brindex", false, platform::makePlainDisplay, Usage}, argc, argv, runBrindex);
+    return platform::runProgram({"brindex", false, platform::makePlainPresentation, Usage}, argc, argv, runBrindex);
 }

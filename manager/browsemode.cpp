@@ -7,10 +7,10 @@
 #include "commands.hpp"
 #include "mainscreen.hpp"
 #include "mappicture.hpp"
-#include "platform/console.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/services.hpp"
-#include "platform/vga.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/pc/vga.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

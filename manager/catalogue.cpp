@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/console.hpp"
-#include "platform/dosdir.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/runtime.hpp"
-#include "platform/services.hpp"
+#include "platform/dos/dosdir.hpp"
+#include "platform/dos/dosfile.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/runtime.hpp"
+#include "platform/presentation/services.hpp"
 
 Catalogue catalogue;
 ShortString<255> EditorPath;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "mapfile.hpp"
-#include "shortstring.hpp"
+#include "platform/charset/shortstring.hpp"
 
 struct MapEntry {
     ShortString<13> name;          // DOS file name padded with spaces to 13

@@ -7,11 +7,11 @@
 #include "catalogue.hpp"
 #include "commands.hpp"
 #include "mainscreen.hpp"
-#include "platform/console.hpp"
-#include "platform/dosdir.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/services.hpp"
-#include "platform/runtime.hpp"
+#include "platform/dos/dosdir.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/pc/runtime.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

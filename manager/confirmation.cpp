@@ -1,8 +1,8 @@
 #include "confirmation.hpp"
 
 #include "commandloop.hpp"
-#include "platform/console.hpp"
-#include "platform/services.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/presentation/services.hpp"
 
 bool answeredYes() {
     const std::uint8_t key = upperCaseKey(platform::readKey());

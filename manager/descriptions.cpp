@@ -11,13 +11,14 @@
 #include "commands.hpp"
 #include "confirmation.hpp"
 #include "mainscreen.hpp"
-#include "platform/console.hpp"
-#include "platform/dosdir.hpp"
-#include "platform/dosexec.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/runtime.hpp"
-#include "platform/services.hpp"
+#include "platform/dos/dosdir.hpp"
+#include "platform/dos/dosexec.hpp"
+#include "platform/dos/dosfile.hpp"
+#include "platform/dos/textfile.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/pc/runtime.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shortstring.hpp"
+#include "platform/charset/shortstring.hpp"
 
 // The viewer holds at most this many lines of at most 79 characters, in a store of
 // 300 slots of 80 bytes (the last slot never filled).

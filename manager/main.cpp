@@ -1,7 +1,7 @@
 #include "catalogue.hpp"
 #include "commandloop.hpp"
-#include "platform/display/terminalgraphics.hpp"
-#include "platform/program.hpp"
+#include "platform/presentation/pictures/terminalgraphics.hpp"
+#include "platform/program/program.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/console.hpp"
+#include "platform/pc/console.hpp"
 
 // Attributes of the main screen.
 inline constexpr std::uint8_t KeyNameAttr = 0x4E;      // yellow on red: key names in the help bars

@@ -7,11 +7,11 @@
 #include "commands.hpp"
 #include "confirmation.hpp"
 #include "mainscreen.hpp"
-#include "platform/console.hpp"
-#include "platform/dosexec.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/runtime.hpp"
-#include "platform/services.hpp"
+#include "platform/dos/dosexec.hpp"
+#include "platform/dos/dosfile.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/runtime.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "catalogue.hpp"
 #include "commands.hpp"
 #include "mainscreen.hpp"
-#include "platform/console.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/runtime.hpp"
-#include "platform/services.hpp"
-#include "platform/vga.hpp"
+#include "platform/dos/dosfile.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/runtime.hpp"
+#include "platform/pc/vga.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "mapfile.hpp"
-#include "platform/dosfile.hpp"
+#include "platform/dos/dosfile.hpp"
 
 // The colour of a square code on a terrain: the tabled colour of the known codes on
 // terrains 0..3, else the code's low byte.

@@ -7,11 +7,11 @@
 #include "commands.hpp"
 #include "mainscreen.hpp"
 #include "mapfile.hpp"
-#include "platform/console.hpp"
-#include "platform/dosenv.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/runtime.hpp"
-#include "platform/services.hpp"
+#include "platform/dos/dosenv.hpp"
+#include "platform/dos/textfile.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/runtime.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "commandloop.hpp"
 #include "commands.hpp"
 #include "mainscreen.hpp"
-#include "platform/console.hpp"
-#include "platform/services.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

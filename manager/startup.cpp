@@ -1,11 +1,11 @@
 #include <string>
 
 #include "catalogue.hpp"
-#include "platform/console.hpp"
-#include "platform/cp437.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/runtime.hpp"
-#include "platform/services.hpp"
+#include "platform/charset/cp437.hpp"
+#include "platform/dos/textfile.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/runtime.hpp"
+#include "platform/presentation/services.hpp"
 
 namespace {
 

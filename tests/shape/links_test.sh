@@ -21,12 +21,12 @@ has() {
     fi
 }
 
-has "$brindex" "the plain presentation" 'platform::makePlainDisplay'
+has "$brindex" "the plain presentation" 'platform::makePlainPresentation'
 lacks "$brindex" "the terminal graphics" 'platform::useTerminalGraphics|platform::GraphicsScreen'
 grep -q chafa <<<"$(ldd "$brindex" 2>/dev/null)" && { echo "FAIL: brindex needs libchafa"; failures=$((failures + 1)); }
-lacks "$quorlan" "the plain presentation" 'platform::makePlainDisplay'
+lacks "$quorlan" "the plain presentation" 'platform::makePlainPresentation'
 has "$quorlan" "the terminal graphics" 'platform::useTerminalGraphics'
-lacks "$console_test" "a presentation" 'platform::makeTerminalDisplay|TerminalDisplay|HeadlessDisplay|makePlainDisplay'
+lacks "$console_test" "a presentation" 'platform::makeTerminalPresentation|TerminalPresentation|HeadlessPresentation|makePlainPresentation'
 lacks "$console_test" "the DOS services" 'platform::DirSearch|platform::TextFile'
 
 [ $failures -eq 0 ] && echo "PASS"

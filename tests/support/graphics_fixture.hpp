@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/display/graphicsimage.hpp"
+#include "platform/presentation/terminal/graphicsimage.hpp"
 
 namespace fixture {
 

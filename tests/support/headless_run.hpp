@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program.hpp"
+#include "platform/program/program.hpp"
 #include "support/temp_dir.hpp"
 
 namespace testing_support {

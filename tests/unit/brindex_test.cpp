@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "brindex.hpp"
-#include "platform/console.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
 #include "support/screen_rows.hpp"

@@ -10,8 +10,8 @@
 
 #include "catalogue.hpp"
 #include "commands.hpp"
-#include "platform/services.hpp"
-#include "platform/vga.hpp"
+#include "platform/pc/vga.hpp"
+#include "platform/presentation/services.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "platform/cp437.hpp"
-#include "platform/display/cellwriter.hpp"
+#include "platform/charset/cp437.hpp"
+#include "platform/presentation/pictures/cellwriter.hpp"
 #include "support/vt_screen.hpp"
 
 using platform::Cell;

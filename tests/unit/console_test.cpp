@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/console.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/runtime.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/pc/runtime.hpp"
 
 using platform::Console;
 

@@ -19,12 +19,13 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/dosdir.hpp"
-#include "platform/dosexec.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/dosnames.hpp"
-#include "platform/dosview.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/dos/dosdir.hpp"
+#include "platform/dos/dosexec.hpp"
+#include "platform/dos/dosfile.hpp"
+#include "platform/dos/dosnames.hpp"
+#include "platform/dos/dosview.hpp"
+#include "platform/dos/textfile.hpp"
+#include "platform/pc/keyboard.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace testing_support;

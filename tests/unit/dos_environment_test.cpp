@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosenv.hpp"
+#include "platform/dos/dosenv.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace testing_support;

@@ -20,10 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dosdir.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/runtime.hpp"
+#include "platform/dos/dosdir.hpp"
+#include "platform/dos/dosfile.hpp"
+#include "platform/dos/textfile.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/pc/runtime.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/graphicsprobe.hpp"
-#include "platform/display/keydecoder.hpp"
+#include "platform/presentation/terminal/graphicsprobe.hpp"
+#include "platform/presentation/terminal/keydecoder.hpp"
 
 using platform::GraphicsProbe;
 using platform::GraphicsProtocol;

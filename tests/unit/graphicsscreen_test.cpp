@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display/graphicsscreen.hpp"
+#include "platform/presentation/pictures/graphicsscreen.hpp"
 #include "support/graphics_fixture.hpp"
 #include "support/picture_decoders.hpp"
 

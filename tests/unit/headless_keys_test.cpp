@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.hpp"
-#include "platform/services.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/presentation/services.hpp"
 #include "support/headless_run.hpp"
 #include "support/temp_dir.hpp"
 

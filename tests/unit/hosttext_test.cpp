@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.hpp"
+#include "platform/charset/cp437.hpp"
 
 namespace {
 

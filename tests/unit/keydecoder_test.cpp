@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/keydecoder.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/presentation/terminal/keydecoder.hpp"
 
 using platform::DecodedKey;
 using platform::KeyDecoder;

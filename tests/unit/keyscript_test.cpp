@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/display/keyscript.hpp"
+#include "platform/presentation/headless/keyscript.hpp"
 
 using platform::parseKeyScript;
 

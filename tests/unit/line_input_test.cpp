@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/console.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/services.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/presentation/services.hpp"
 #include "support/headless_run.hpp"
 
 using namespace testing_support;

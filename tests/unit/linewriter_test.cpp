@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/console.hpp"
-#include "platform/cp437.hpp"
-#include "platform/display/linewriter.hpp"
-#include "platform/display/plainlinewriter.hpp"
+#include "platform/charset/cp437.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/presentation/terminal/linewriter.hpp"
+#include "platform/presentation/terminal/plainlinewriter.hpp"
 #include "support/vt_screen.hpp"
 
 using platform::Console;

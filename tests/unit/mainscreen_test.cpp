@@ -8,7 +8,7 @@
 #include "catalogue.hpp"
 #include "mainscreen.hpp"
 #include "mainscreen_image.hpp"
-#include "platform/console.hpp"
+#include "platform/pc/console.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "commandloop.hpp"
 #include "commands.hpp"
 #include "mappicture.hpp"
-#include "platform/vga.hpp"
-#include "platform/vga_font.hpp"
+#include "platform/pc/vga.hpp"
+#include "platform/pc/vga_font.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
 

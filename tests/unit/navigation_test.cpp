@@ -11,8 +11,8 @@
 #include "commandloop.hpp"
 #include "commands.hpp"
 #include "mainscreen.hpp"
-#include "platform/console.hpp"
-#include "platform/keyboard.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
 

@@ -1,7 +1,7 @@
 // The PC text colours on terminals of each colour depth.
 #include <gtest/gtest.h>
 
-#include "platform/display/palette.hpp"
+#include "platform/presentation/terminal/palette.hpp"
 
 using platform::ColourDepth;
 

@@ -8,7 +8,8 @@
 #include <limits>
 #include <set>
 
-#include "platform/display/pixelencoders.hpp"
+#include "platform/presentation/pictures/kitty.hpp"
+#include "platform/presentation/pictures/sixel.hpp"
 #include "support/graphics_fixture.hpp"
 #include "support/picture_decoders.hpp"
 

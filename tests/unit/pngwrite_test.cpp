@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/display/pngwrite.hpp"
-#include "platform/vga.hpp"
+#include "platform/pc/vga.hpp"
+#include "platform/presentation/headless/pngwrite.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosdir.hpp"
-#include "platform/dosexec.hpp"
+#include "platform/dos/dosdir.hpp"
+#include "platform/dos/dosexec.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace testing_support;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/queuetext.hpp"
+#include "platform/printer/queuetext.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
-#include "platform/cp437.hpp"
-#include "platform/display/palette.hpp"
-#include "platform/display/screenwriter.hpp"
+#include "platform/charset/cp437.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/presentation/terminal/palette.hpp"
+#include "platform/presentation/terminal/screenwriter.hpp"
 #include "support/vt_screen.hpp"
 
 using platform::CursorPlace;

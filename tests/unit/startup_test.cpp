@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue.hpp"
-#include "platform/dosdir.hpp"
+#include "platform/dos/dosdir.hpp"
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
 #include "support/screen_rows.hpp"

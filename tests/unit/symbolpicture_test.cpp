@@ -6,8 +6,8 @@
 #include <random>
 #include <set>
 
-#include "platform/cp437.hpp"
-#include "platform/display/symbolpicture.hpp"
+#include "platform/charset/cp437.hpp"
+#include "platform/presentation/pictures/symbolpicture.hpp"
 #include "support/graphics_fixture.hpp"
 
 using platform::CellGrid;

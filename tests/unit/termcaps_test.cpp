@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/display/termcaps.hpp"
+#include "platform/presentation/terminal/termcaps.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

@@ -20,14 +20,14 @@
 #include <thread>
 #include <utility>
 
-#include "platform/console.hpp"
-#include "platform/display/display.hpp"
-#include "platform/display/graphicspresenter.hpp"
-#include "platform/display/terminal.hpp"
-#include "platform/display/terminalgraphics.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/services.hpp"
-#include "platform/vga.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/pc/vga.hpp"
+#include "platform/presentation/pictures/terminalgraphics.hpp"
+#include "platform/presentation/presentation.hpp"
+#include "platform/presentation/services.hpp"
+#include "platform/presentation/terminal/graphicspresenter.hpp"
+#include "platform/presentation/terminal/terminal.hpp"
 
 #include "support/picture_decoders.hpp"
 #include "support/pseudo_terminal.hpp"
@@ -55,7 +55,7 @@ protected:
 
     void TearDown() override {
         if (display_) display_->finish(platform::ProgramEnd{});
-        platform::setDisplay(nullptr);
+        platform::setPresentation(nullptr);
         display_.reset();
         platform::setGraphicsPresenterMaker(nullptr);
         platform::console().reset();
@@ -95,8 +95,8 @@ protected:
             answers_ = std::move(answers);
             later_ = std::move(later);
         }
-        display_ = platform::makeTerminalDisplay(slave_, slave_);
-        platform::setDisplay(display_.get());
+        display_ = platform::makeTerminalPresentation(slave_, slave_);
+        platform::setPresentation(display_.get());
         display_->start();
     }
 
@@ -138,7 +138,7 @@ protected:
     std::string later_;  // typed back 300 ms after the answers
     std::atomic<bool> stop_ = false;
     std::thread terminal_;
-    std::unique_ptr<platform::Display> display_;
+    std::unique_ptr<platform::Presentation> display_;
 };
 
 TEST_F(TerminalGraphicsTest, KittyAnswerGivesKittyPicturesAtTheScaleOfTheReportedPixels) {

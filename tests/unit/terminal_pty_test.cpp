@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/console.hpp"
-#include "platform/display/display.hpp"
-#include "platform/display/terminal.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/services.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/keyboard.hpp"
+#include "platform/presentation/presentation.hpp"
+#include "platform/presentation/services.hpp"
+#include "platform/presentation/terminal/terminal.hpp"
 
 #include "support/pseudo_terminal.hpp"
 
@@ -31,13 +31,13 @@ protected:
         platform::console().reset();
         platform::keyboard().clear();
         platform::clearBreak();
-        display_ = platform::makeTerminalDisplay(slave_, slave_);
-        platform::setDisplay(display_.get());
+        display_ = platform::makeTerminalPresentation(slave_, slave_);
+        platform::setPresentation(display_.get());
     }
 
     void TearDown() override {
         if (display_) display_->finish(platform::ProgramEnd{});
-        platform::setDisplay(nullptr);
+        platform::setPresentation(nullptr);
         display_.reset();
         if (slave_ >= 0) ::close(slave_);
         if (master_ >= 0) ::close(master_);
@@ -72,7 +72,7 @@ protected:
     int slave_ = -1;
     termios userSettings_{};
     std::string screen_;
-    std::unique_ptr<platform::Display> display_;
+    std::unique_ptr<platform::Presentation> display_;
 };
 
 TEST_F(TerminalPtyTest, LineModeWritesAtTheCursorTakesKeysAndGivesTheSettingsBack) {
@@ -146,8 +146,8 @@ TEST_F(TerminalPtyTest, SuspendGivesTheChildTheNormalScreenAndResumeRedrawsAll) 
 
 TEST_F(TerminalPtyTest, NoKeyInputMakesAKeyReadACtrlBreak) {
     display_.reset();
-    display_ = platform::makeTerminalDisplay(-1, slave_);
-    platform::setDisplay(display_.get());
+    display_ = platform::makeTerminalPresentation(-1, slave_);
+    platform::setPresentation(display_.get());
     display_->start();
     platform::console().write("More:");
     display_->waitForKey();

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/console.hpp"
-#include "platform/vga.hpp"
-#include "platform/vga_font.hpp"
+#include "platform/pc/console.hpp"
+#include "platform/pc/vga.hpp"
+#include "platform/pc/vga_font.hpp"
 
 using platform::Console;
 using platform::Rgb;

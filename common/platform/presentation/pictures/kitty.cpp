@@ -1,0 +1,139 @@
+#include "platform/presentation/pictures/kitty.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+
+namespace platform {
+
+namespace {
+
+// Payload bytes per command; the protocol asks for at most 4096, a multiple of 4.
+constexpr std::size_t ChunkSize = 4096;
+
+constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+void appendBase64(const std::uint8_t* data, std::size_t size, std::string& out) {
+    out.reserve(out.size() + (size + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const std::uint32_t triple = (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) | data[i + 2];
+        out += Base64Digits[triple >> 18];
+        out += Base64Digits[(triple >> 12) & 63];
+        out += Base64Digits[(triple >> 6) & 63];
+        out += Base64Digits[triple & 63];
+    }
+    if (i < size) {
+        const bool two = i + 1 < size;
+        const std::uint32_t triple = (std::uint32_t{data[i]} << 16) | (two ? std::uint32_t{data[i + 1]} << 8 : 0);
+        out += Base64Digits[triple >> 18];
+        out += Base64Digits[(triple >> 12) & 63];
+        out += two ? Base64Digits[(triple >> 6) & 63] : '=';
+        out += '=';
+    }
+}
+
+void appendBigEndian(std::uint32_t value, std::vector<std::uint8_t>& out) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void appendPngChunk(const char (&type)[5], const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
+    appendBigEndian(static_cast<std::uint32_t>(size), out);
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    appendBigEndian(static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))), out);
+}
+
+// The scaled picture as an 8-bit palette PNG: one byte a pixel where RGB takes three,
+// so it deflates smaller. False when deflating fails.
+bool scaledPng(const GraphicsImage& image, int scale, std::vector<std::uint8_t>& png) {
+    const int width = GraphicsImage::Width * scale, height = GraphicsImage::Height * scale;
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width);  // the filter byte (0: none) first
+    static std::vector<std::uint8_t> rows;
+    rows.assign(rowBytes * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = rows.data() + rowBytes * static_cast<std::size_t>(y) + 1;
+        for (int x = 0; x < width; ++x) *p++ = image.at(x / scale, y / scale);
+    }
+    static std::vector<std::uint8_t> packed;
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    // zlib's default level: nearly the smallest, where its best takes several times longer.
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), Z_DEFAULT_COMPRESSION) !=
+        Z_OK)
+        return false;
+
+    png.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
+    std::vector<std::uint8_t> header;
+    appendBigEndian(static_cast<std::uint32_t>(width), header);
+    appendBigEndian(static_cast<std::uint32_t>(height), header);
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette; deflate, no filter choice, no interlace
+    appendPngChunk("IHDR", header.data(), header.size(), png);
+    std::vector<std::uint8_t> palette;
+    for (const Rgb& c : *image.palette) palette.insert(palette.end(), {c.r, c.g, c.b});
+    appendPngChunk("PLTE", palette.data(), palette.size(), png);
+    appendPngChunk("IDAT", packed.data(), packedSize, png);
+    appendPngChunk("IEND", nullptr, 0, png);
+    return true;
+}
+
+}  // namespace
+
+void appendKittyImage(const GraphicsImage& image, int scale, std::uint32_t id, std::string& out) {
+    scale = std::clamp(scale, 1, MaxPixelScale);
+    const int width = GraphicsImage::Width * scale, height = GraphicsImage::Height * scale;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+
+    // The scaled picture as RGB, then deflated: a map picture is mostly runs and
+    // repeated rows, so the terminal gets a small fraction of the raw bytes.
+    static std::vector<std::uint8_t> rgb;
+    rgb.resize(rowBytes * static_cast<std::size_t>(height));
+    const Rgb* palette = image.palette->data();
+    for (int y = 0; y < GraphicsImage::Height; ++y) {
+        std::uint8_t* row = rgb.data() + rowBytes * static_cast<std::size_t>(y * scale);
+        std::uint8_t* p = row;
+        for (int x = 0; x < GraphicsImage::Width; ++x) {
+            const Rgb c = palette[image.at(x, y)];
+            for (int i = 0; i < scale; ++i) {
+                *p++ = c.r;
+                *p++ = c.g;
+                *p++ = c.b;
+            }
+        }
+        for (int i = 1; i < scale; ++i) std::memcpy(row + rowBytes * static_cast<std::size_t>(i), row, rowBytes);
+    }
+    static std::vector<std::uint8_t> packed;
+    uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
+    packed.resize(packedSize);
+    const bool deflated = compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()), 1) == Z_OK;
+    // A palette PNG is usually smaller still; whichever is smaller is sent.
+    static std::vector<std::uint8_t> png;
+    const bool asPng = scaledPng(image, scale, png) && png.size() < (deflated ? packedSize : rgb.size());
+    std::string payload;
+    if (asPng) appendBase64(png.data(), png.size(), payload);
+    else if (deflated) appendBase64(packed.data(), packedSize, payload);
+    else appendBase64(rgb.data(), rgb.size(), payload);
+
+    const std::string format = asPng ? std::string("f=100")
+                                     : "f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
+                                           (deflated ? ",o=z" : "");
+    const std::string first = "a=T," + format + ",i=" + std::to_string(id) + ",p=1,C=1,q=2,";
+    for (std::size_t at = 0; at < payload.size(); at += ChunkSize) {
+        const bool more = at + ChunkSize < payload.size();
+        out += "\x1b_G";
+        if (at == 0) out += first;
+        out += more ? "m=1;" : "m=0;";
+        out.append(payload, at, ChunkSize);
+        out += "\x1b\\";
+    }
+}
+
+void appendKittyDelete(std::uint32_t id, std::string& out) {
+    out += "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// Pixel-exact pictures of a mode 13h frame in the kitty graphics protocol: an 8-bit
+// palette PNG, or deflated RGB where that is smaller, scaled by whole pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/presentation/pictures/pixelscale.hpp"
+#include "platform/presentation/terminal/graphicsimage.hpp"
+
+namespace platform {
+
+// Appends the kitty command that transmits the frame at `scale` (1 to MaxPixelScale)
+// as image `id` (replacing an earlier image of that id, and with it its placement) and
+// shows it at the cursor without moving the cursor; the terminal is asked not to answer.
+void appendKittyImage(const GraphicsImage& image, int scale, std::uint32_t id, std::string& out);
+
+// Appends the kitty command that removes image `id` from the screen and frees it.
+void appendKittyDelete(std::uint32_t id, std::string& out);
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// Pixel-exact sixel pictures (DEC's format, the palette entries as colour registers) of
+// a mode 13h frame, scaled by whole pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/presentation/pictures/pixelscale.hpp"
+#include "platform/presentation/terminal/graphicsimage.hpp"
+
+namespace platform {
+
+// Appends a sixel picture of the frame, `scale` terminal pixels per frame pixel (1 to
+// MaxPixelScale), drawn at the cursor. Only the palette entries the frame uses are
+// defined.
+void appendSixel(const GraphicsImage& image, int scale, std::string& out);
+
+// Appends a sixel picture of the scaled frame's pixel rows `first` up to `end` (not
+// included; both counted from the frame's top in terminal pixels), drawn at the cursor,
+// painting only the pixels whose colour differs from `shown` (a frame of the same size,
+// as the terminal shows it there; null: every pixel). The others keep what the
+// terminal shows, since a sixel picture leaves the pixels it sets no bit for.
+void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, int scale, int first, int end,
+                        std::string& out);
+
+}  // namespace platform
