@@ -50,14 +50,17 @@ bool isConsole(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// A handle of the process's console: the standard one when it is the console, else the
-// console itself (keys for a program whose standard input is a file), else none.
+// A handle of the process's console. Input: the standard one when it is the console,
+// else the console itself (keys for a program whose standard input is a file). Output:
+// the screen buffer shown at the start, always opened anew: Wine's standard output
+// handle stands for whichever buffer is active, so making it active again would leave
+// the full screen's buffer on show.
 struct ConsoleHandle {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool opened = false;
     ConsoleHandle(DWORD standard, const wchar_t* device) {
         handle = ::GetStdHandle(standard);
-        if (isConsole(handle)) return;
+        if (standard == STD_INPUT_HANDLE && isConsole(handle)) return;
         handle = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
         opened = handle != INVALID_HANDLE_VALUE;
