@@ -21,6 +21,7 @@ declare -A may_use=(
     [common/platform/presentation/headless]="common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/presentation/plain]="common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/presentation/terminal]="common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
+    [common/platform/presentation/console]="common/platform/presentation/terminal common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/presentation/pictures]="common/platform/presentation/terminal common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/program]="common/platform/presentation/headless common/platform/presentation/terminal common/platform/presentation common/platform/dos common/platform/pc common/platform/host common/platform/charset"
     [common]="common/platform/dos common/platform/pc common/platform/host common/platform/charset"
