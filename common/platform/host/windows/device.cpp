@@ -30,7 +30,12 @@ bool writeSome(int fd, const char* data, std::size_t size, std::size_t& written,
     wouldBlock = false;
     const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD took = 0;
-    if (!::WriteFile(handleOf(fd), data, wanted, &took, nullptr)) return false;
+    if (!::WriteFile(handleOf(fd), data, wanted, &took, nullptr)) {
+        // Cut short by Ctrl-C (host/windows/interrupts.cpp): the caller looks at the
+        // break, as after a wait, and tries again.
+        wouldBlock = ::GetLastError() == ERROR_OPERATION_ABORTED;
+        return false;
+    }
     if (took == 0 && size > 0) return false;
     written = took;
     return true;

@@ -36,6 +36,8 @@ std::int64_t readFrom(int fd, void* buffer, std::size_t size, OVERLAPPED* at) {
     const DWORD error = ::GetLastError();
     // The end of a file read at a position, and a pipe whose writer has gone.
     if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    // Cut short by Ctrl-C (host/windows/interrupts.cpp).
+    if (error == ERROR_OPERATION_ABORTED) return Interrupted;
     return -dosErrorFromWin32(error);
 }
 

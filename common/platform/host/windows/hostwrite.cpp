@@ -14,7 +14,11 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     while (size > 0) {
         const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
         DWORD took = 0;
-        if (!::WriteFile(handle, next, wanted, &took, nullptr)) return false;
+        if (!::WriteFile(handle, next, wanted, &took, nullptr)) {
+            // Cut short by Ctrl-C (host/windows/interrupts.cpp): on, as after EINTR.
+            if (::GetLastError() == ERROR_OPERATION_ABORTED) continue;
+            return false;
+        }
         if (took == 0) {
             errno = ENOSPC;
             return false;

@@ -14,6 +14,11 @@ namespace {
 
 std::atomic<void (*)()> interruptHandler{nullptr};
 std::atomic<bool> endingTaken{false};
+// The thread that took the interrupt: the program's own. A read or write of it that
+// waits on a device, a pipe or a printer is cut short at Ctrl-C (it then fails with
+// ERROR_OPERATION_ABORTED, which the host's reads and writes take as "interrupted"),
+// as a signal cuts a POSIX wait short, so that the program sees the break at once.
+std::atomic<HANDLE> programThread{nullptr};
 
 BOOL WINAPI onControl(DWORD event) {
     switch (event) {
@@ -21,6 +26,7 @@ BOOL WINAPI onControl(DWORD event) {
         case CTRL_BREAK_EVENT:
             if (auto handler = interruptHandler.load(); handler != nullptr) {
                 handler();
+                if (const HANDLE thread = programThread.load(); thread != nullptr) ::CancelSynchronousIo(thread);
                 return TRUE;
             }
             return FALSE;  // the next handler (the default one ends the program)
@@ -44,6 +50,12 @@ void registerHandler() {
 }  // namespace
 
 void takeInterrupt(void (*onInterrupt)()) {
+    if (programThread.load() == nullptr) {
+        HANDLE thread = nullptr;
+        if (::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &thread, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS))
+            programThread.store(thread);
+    }
     interruptHandler.store(onInterrupt);
     registerHandler();
 }
