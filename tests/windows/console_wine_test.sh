@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# quorlan.exe in Wine's console in a real terminal (a tmux pane): the main screen with
+# its frame and colours, Down moves the highlight, Esc ends it with 0, and the user's
+# screen (the start-up text) is shown again with the terminal's settings as they were;
+# a run-time error's message stays on it.
+source "$(dirname "$0")/wine_lib.sh"
+rm -rf "$WORK"
+trap - EXIT
+windows_quorlan=$QUORLAN_EXE
+source "$TESTS_DIR/terminal/tmux_lib.sh"
+
+make_demo "$WORK/maps"
+count=$(map_count "$WORK/maps")
+
+start_shell 80 25 "$WORK/maps"
+run_in_pane wine "$windows_quorlan"
+wait_for "Filename" 60 || fail "no main screen"
+wait_for_counter 1 "start"
+check_frame "Wine's console"
+expect_row 25 " $(counter 1) Enter/D/Backspace=View/Edit/Erase Description  R=Reload  ESC=Quit" "Wine's console"
+[[ "$(screen_row 3)" =~ ^│\(2\)E~[A-Z0-9]+\.PUD\ +East-West\ Conflict ]] || fail "first entry: $(screen_row 3)"
+# The console's 16 colours: white on blue for the list, white on red for the highlight.
+expect_colours 4 5 "97 44" "list row (1Fh)"
+expect_colours 3 5 "97 41" "highlighted row (4Fh)"
+
+keys Down
+wait_for_counter 2 "Down"
+expect_colours 3 5 "97 44" "Down: row 3 back to 1Fh"
+expect_colours 4 5 "97 41" "Down: row 4 highlighted"
+keys PgDn
+wait_for_counter 22 "PgDn"
+keys Up
+wait_for_counter 21 "Up"
+
+keys Escape
+expect_code 0 "Esc"
+expect_settings_restored "Esc"
+wait_for_regex '^\$ *$' >/dev/null || fail "Esc: no prompt after the program"
+expect_screen_lacks "Filename" "Esc"
+expect_screen_lacks "│" "Esc"
+expect_screen_has "Quorlan - WarCraft II PUD catalogue manager" "Esc: the user's screen"
+screen_text | grep -q "^Loaded $count PUD files.$" || fail "Esc: no 'Loaded $count PUD files.'"
+
+# A run-time error in full screen: its message is left on the user's screen.
+start_shell 80 25 "$WORK/maps"
+run_in_pane wine "$windows_quorlan"
+wait_for_counter 1 "reload"
+"$SAMPLE_BIN" --map "$WORK/maps/SHORT.PUD" --length 106 >/dev/null
+keys r
+expect_code 100 "run-time error in full screen"
+expect_settings_restored "run-time error in full screen"
+wait_for_regex '^\$ *$' >/dev/null || fail "run-time error: no prompt after the program"
+expect_screen_lacks "Filename" "run-time error in full screen"
+[ "$(screen_text | grep -c '^Runtime error 100$')" = 1 ] || fail "run-time error in full screen: the message is not shown once"
+finish

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The Windows programs headless under Wine show every screen cell for cell as this
+# build's programs do for the same keys in the same folder: each snapshot's 4000 bytes
+# of text memory (or 64000 of mode 13h), the exit code, what the printer got and the
+# folder afterwards. Only brindex's folder line differs (Z:\... for /...).
+source "$(dirname "$0")/wine_lib.sh"
+: "${QUORLAN_BIN:?QUORLAN_BIN must name the quorlan of this build}"
+: "${BRINDEX_BIN:?BRINDEX_BIN must name the brindex of this build}"
+
+# 1997-03-05, a Wednesday: the same date on both.
+export SOURCE_DATE_EPOCH=857563200
+"$SAMPLE_BIN" "$WORK/demo" --editor /bin/true >/dev/null || { echo "FAIL: make-sample-maps failed"; exit 1; }
+"$SAMPLE_BIN" --many 30 "$WORK/many" >/dev/null || { echo "FAIL: make-sample-maps failed"; exit 1; }
+
+# NAME PROGRAM FOLDER KEYS: runs this build's PROGRAM (quorlan or brindex) and the
+# Windows one on copies of FOLDER with KEYS; their results in $WORK/NAME/{linux,windows}.
+run_both() {
+    local name=$1 program=$2 folder=$3 keys=$4 side dir
+    for side in linux windows; do
+        dir="$WORK/$name/$side"
+        mkdir -p "$dir/snaps"
+        cp -a "$folder" "$dir/maps"
+        printf '%s\n' "$keys" >"$dir/keys"
+        if [ "$side" = linux ]; then
+            local bin=$QUORLAN_BIN
+            [ "$program" = brindex ] && bin=$BRINDEX_BIN
+            (cd "$dir/maps" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$dir/keys" QUORLAN_SNAPSHOTS="$dir/snaps" \
+                QUORLAN_PRN="$dir/printer" "$bin" >"$dir/stdout" 2>"$dir/stderr")
+        else
+            local exe=$QUORLAN_EXE
+            [ "$program" = brindex ] && exe=$BRINDEX_EXE
+            (cd "$dir/maps" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$(windows_path "$dir")\\keys" \
+                QUORLAN_SNAPSHOTS="$(windows_path "$dir/snaps")" QUORLAN_PRN="$(windows_path "$dir")\\printer" \
+                wine "$exe" >"$dir/stdout" 2>"$dir/stderr")
+        fi
+        echo $? >"$dir/code"
+    done
+}
+
+# NAME [ROW-PATTERN]: the two runs agree; a text row matching ROW-PATTERN (brindex's
+# folder line) may differ.
+expect_same() {
+    local name=$1 pattern=${2:-} linux="$WORK/$1/linux" windows="$WORK/$1/windows" file
+    [ "$(cat "$linux/code")" = "$(cat "$windows/code")" ] ||
+        fail "$name: exit code $(cat "$windows/code") on Windows, $(cat "$linux/code") here ($(head -c 300 "$windows/stderr"))"
+    if ! diff <(cd "$linux/snaps" && ls) <(cd "$windows/snaps" && ls) >"$WORK/$name.list"; then
+        fail "$name: other snapshots on Windows:"
+        head -20 "$WORK/$name.list"
+        return
+    fi
+    [ -n "$(ls "$linux/snaps")" ] || fail "$name: no snapshots"
+    for file in "$linux"/snaps/*.scr "$linux"/snaps/*.frame; do
+        [ -e "$file" ] || continue
+        file=$(basename "$file")
+        cmp -s "$linux/snaps/$file" "$windows/snaps/$file" && continue
+        if [[ $file == *.frame ]]; then
+            fail "$name: $file: $(cmp -l "$linux/snaps/$file" "$windows/snaps/$file" | wc -l) pixels differ"
+            continue
+        fi
+        # Differing cells, by row; a row that may differ is left out.
+        local rows row
+        rows=$(cmp -l "$linux/snaps/$file" "$windows/snaps/$file" | awk '{ print int(($1 - 1) / 160) + 1 }' | sort -un)
+        for row in $rows; do
+            if [ -n "$pattern" ] && sed -n "${row}p" "$linux/snaps/${file%.scr}.txt" | grep -qE -- "$pattern"; then
+                continue
+            fi
+            fail "$name: $file row $row differs:"
+            echo "  here:    $(sed -n "${row}p" "$linux/snaps/${file%.scr}.txt")"
+            echo "  Windows: $(sed -n "${row}p" "$windows/snaps/${file%.scr}.txt")"
+        done
+    done
+    if [ -e "$linux/printer" ] || [ -e "$windows/printer" ]; then
+        cmp -s "$linux/printer" "$windows/printer" || fail "$name: the printer got other bytes on Windows"
+    fi
+    # The folder afterwards: the same names holding the same bytes.
+    diff -r "$linux/maps" "$windows/maps" >"$WORK/$name.folder" || {
+        fail "$name: the folders differ afterwards:"
+        head -20 "$WORK/$name.folder"
+    }
+}
+
+# The cases: name, program, folder, keys.
+cases=(
+    "browse|quorlan|demo|Down Down PgDn PgDn Down PgUp Up Up x F3 Alt-Q Esc"
+    "descriptions|quorlan|demo|Enter Down Down Up Esc Down Enter Esc Down Down Down Enter Esc Esc"
+    "search|quorlan|demo|S D \"forest\" Enter Space Esc S F \"rivers.\" Enter Space S F Enter Space Esc"
+    "pictures|quorlan|demo|V Space Down V Space G Down Down PgDn Up Esc Esc"
+    "print|quorlan|demo|P y Esc"
+    "erase|quorlan|demo|Backspace y Down Del y y Down Del n Esc"
+    "reload|quorlan|demo|Down Down R Esc"
+    "keys run out|quorlan|demo|Down Down"
+    "first start|quorlan|many|\"/usr/bin/nano\" Enter Down Esc"
+    "brindex pages|brindex|many|Space Space"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name program folder keys <<<"$entry"
+    run_both "$name" "$program" "$WORK/$folder" "$keys"
+    if [ "$program" = brindex ]; then
+        expect_same "$name" "Directory Listing of "
+    else
+        expect_same "$name"
+    fi
+done
+# The picture views were drawn: the comparison covered mode 13h.
+ls "$WORK/pictures/linux/snaps"/*.frame >/dev/null 2>&1 || fail "pictures: no mode 13h snapshot"
+finish
