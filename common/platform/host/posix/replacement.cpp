@@ -1,4 +1,5 @@
-#include "platform/dos/hostio.hpp"
+// Opening, reading, replacing and erasing files on a POSIX host.
+#include "platform/host/hostfiles.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +12,7 @@
 #include "platform/host/doserrors.hpp"
 #include "platform/host/unfinishedfiles.hpp"
 
-namespace platform::hostio {
+namespace platform::host {
 
 namespace {
 
@@ -87,6 +88,35 @@ int openListedFile(const std::string& hostName) {
     const int fd = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -(errno == ELOOP ? AccessDenied : dosErrorFromErrno(errno));
     return fd;
+}
+
+std::int64_t readSome(int fd, void* buffer, std::size_t size) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n < 0) return errno == EINTR ? Interrupted : -dosErrorFromErrno(errno);
+    return n;
+}
+
+std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t position) {
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(position));
+    if (n < 0) return errno == EINTR ? Interrupted : -dosErrorFromErrno(errno);
+    return n;
+}
+
+int seekTo(int fd, std::int64_t position) {
+    return ::lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0 ? dosErrorFromErrno(errno) : 0;
+}
+
+int closeFile(int fd) { return ::close(fd) != 0 && errno != EINTR ? dosErrorFromErrno(errno) : 0; }
+
+unsigned readersLimitOf(int fd) {
+    struct stat st{};
+    unsigned limit = 07777;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return limit;
+    // Owner, group, others: each class keeps its bits only where it may read the source.
+    constexpr mode_t classes[][2] = {{S_IRUSR, S_IRWXU}, {S_IRGRP, S_IRWXG}, {S_IROTH, S_IRWXO}};
+    for (const auto& [read, all] : classes)
+        if ((st.st_mode & read) == 0) limit &= ~static_cast<unsigned>(all);
+    return limit;
 }
 
 int beginReplacement(const std::string& hostName, Replacement& replacement, unsigned permissionLimit) {
@@ -180,4 +210,4 @@ int eraseHostFile(const std::string& hostName) {
     return ::unlink(hostName.c_str()) != 0 ? dosErrorFromErrno(errno) : 0;
 }
 
-}  // namespace platform::hostio
+}  // namespace platform::host
