@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # quorlan.exe in Wine's console in a real terminal (a tmux pane): the main screen with
-# its frame and colours, Down moves the highlight, Esc ends it with 0, and the user's
-# screen (the start-up text) is shown again with the terminal's settings as they were;
-# a run-time error's message stays on it.
+# its frame and colours, Down moves the highlight, a resize redraws it, Esc ends it with
+# 0, and the user's screen (the start-up text) is shown again with the terminal's
+# settings as they were; a run-time error's message stays on it.
 source "$(dirname "$0")/wine_lib.sh"
 rm -rf "$WORK"
 trap - EXIT
@@ -31,6 +31,16 @@ keys PgDn
 wait_for_counter 22 "PgDn"
 keys Up
 wait_for_counter 21 "Up"
+# Resized larger, the screen stays at the top left; back to 80 x 25, it is all there.
+tm resize-window -t main -x 100 -y 30
+keys Down
+wait_for_counter 22 "Down after a resize"
+check_frame "100 x 30"
+for row in $(seq 26 30); do [ -z "$(screen_row "$row")" ] || fail "100 x 30: row $row not empty"; done
+tm resize-window -t main -x 80 -y 25
+keys Up
+wait_for_counter 21 "Up after resizing back"
+check_frame "back to 80 x 25"
 
 keys Escape
 expect_code 0 "Esc"
