@@ -2,7 +2,8 @@
 # quorlan.exe in Wine's console in a real terminal (a tmux pane): the main screen with
 # its frame and colours, Down moves the highlight, a resize redraws it, Esc ends it with
 # 0, and the user's screen (the start-up text) is shown again with the terminal's
-# settings as they were; a run-time error's message stays on it.
+# settings as they were; Ctrl-C ends it with 255; a run-time error's message stays on it.
+# brindex.exe pages its listing there, and Ctrl-C at its prompt ends it with 255.
 source "$(dirname "$0")/wine_lib.sh"
 rm -rf "$WORK"
 trap - EXIT
@@ -51,6 +52,16 @@ expect_screen_lacks "│" "Esc"
 expect_screen_has "Quorlan - WarCraft II PUD catalogue manager" "Esc: the user's screen"
 screen_text | grep -q "^Loaded $count PUD files.$" || fail "Esc: no 'Loaded $count PUD files.'"
 
+# Ctrl-C, a key record of the console's, is the break: 255.
+start_shell 80 25 "$WORK/maps"
+run_in_pane wine "$windows_quorlan"
+wait_for_counter 1 "Ctrl-C"
+keys C-c
+expect_code 255 "Ctrl-C"
+expect_settings_restored "Ctrl-C"
+wait_for_regex '^\$ *$' >/dev/null || fail "Ctrl-C: no prompt after the program"
+expect_screen_lacks "Filename" "Ctrl-C"
+
 # A run-time error in full screen: its message is left on the user's screen.
 start_shell 80 25 "$WORK/maps"
 run_in_pane wine "$windows_quorlan"
@@ -62,4 +73,19 @@ expect_settings_restored "run-time error in full screen"
 wait_for_regex '^\$ *$' >/dev/null || fail "run-time error: no prompt after the program"
 expect_screen_lacks "Filename" "run-time error in full screen"
 [ "$(screen_text | grep -c '^Runtime error 100$')" = 1 ] || fail "run-time error in full screen: the message is not shown once"
+# brindex.exe writes at the cursor a page at a time; Ctrl-C at the prompt is the break.
+"$SAMPLE_BIN" --many 30 "$WORK/many" >/dev/null
+start_shell 80 25 "$WORK/many"
+run_in_pane wine "$BRINDEX_EXE"
+wait_for_regex '^More:$' 60 || fail "brindex: no prompt after the first page"
+keys Space
+wait_for "Total of 30 PUD file(s), occupying" || fail "brindex: no footer"
+expect_code 0 "brindex"
+expect_settings_restored "brindex"
+start_shell 80 25 "$WORK/many"
+run_in_pane wine "$BRINDEX_EXE"
+wait_for_regex '^More:$' 60 || fail "brindex Ctrl-C: no prompt"
+keys C-c
+expect_code 255 "brindex Ctrl-C"
+expect_settings_restored "brindex Ctrl-C"
 finish

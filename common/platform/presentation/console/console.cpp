@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/charset/cp437.hpp"
+#include "platform/host/interrupts.hpp"
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/pc/vga.hpp"
@@ -83,6 +84,11 @@ DWORD millisecondsUntil(Clock::time_point deadline) {
     if (left <= Clock::duration::zero()) return 0;
     return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
+
+// Ctrl-C and Ctrl-Break also come as control events (Wine's console in a terminal sends
+// Ctrl-C so, whatever the input mode): the break, which the program acts on at its next
+// output or key read, instead of the end of the process halfway.
+void onInterrupt() { requestBreak(); }
 
 std::wstring wide(std::string_view cp437) {
     std::wstring out;
@@ -186,6 +192,8 @@ void ConsolePresentation::start() {
     if (input_.valid()) inputModeSaved_ = ::GetConsoleMode(input_.handle, &inputMode_) != 0;
     inputClosed_ = !input_.valid();
     takeInput();
+    host::takeEndingRequests();
+    host::takeInterrupt(onInterrupt);
     started_ = true;
     epoch_ = Clock::now();
     console().setStream(this);
@@ -526,6 +534,8 @@ void ConsolePresentation::finish(const ProgramEnd& end) {
         writeText(output_.handle, L"\r\n");
     }
     giveBackModes();
+    host::releaseInterrupt();
+    host::releaseEndingRequests();
     console().setStream(nullptr);
     started_ = false;
     suspended_ = false;
