@@ -5,12 +5,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "pudgen.hpp"
+#include "support/child_wait.hpp"
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
@@ -105,14 +107,16 @@ TEST(BrindexRedirected, HangUpOrTerminationLeavesNoTemporaryBehind) {
             posix_spawn_file_actions_destroy(&actions);
             int status = 0;
             bool ended = false;
-            while (!ended && !caughtWriting) {
+            const auto deadline = std::chrono::steady_clock::now() + ChildLimit;
+            while (!ended && !caughtWriting && std::chrono::steady_clock::now() < deadline) {
                 if (holdsHiddenTemporary(dir)) {
                     caughtWriting = true;
                     ::kill(pid, sig);
+                } else {
+                    ended = ::waitpid(pid, &status, WNOHANG) == pid;
                 }
-                ended = ::waitpid(pid, &status, caughtWriting ? 0 : WNOHANG) == pid;
             }
-            if (!ended) ::waitpid(pid, &status, 0);
+            if (!ended) status = waitForChild(pid, "brindex /f").status;
             // Done before the signal came: the run was over, not caught writing.
             if (caughtWriting && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
                 readFile(dir / "BRINDEX.TXT") != "OLD\r\n")

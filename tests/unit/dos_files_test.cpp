@@ -2,9 +2,6 @@
 // the printer PRN and open descriptors, each with the DOS codes of its failures.
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <sys/wait.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -27,6 +24,7 @@
 #include "platform/pc/runtime.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 using namespace testing_support;
 using namespace std::string_literals;
@@ -108,23 +106,8 @@ TEST_F(DosFilesTest, ByteFileWithoutReadPermissionGivesAccessDenied) {
         platform::ByteFile map;
         return codeOf([&] { map.open("SECRET.PUD"); });
     };
-    if (::geteuid() != 0) {
-        EXPECT_EQ(openCode(), 5);
-        return;
-    }
-    // Permissions do not deny root: the open is tried by a child that is nobody.
-    ::chmod(folder.path().c_str(), 0755);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(99);
-        ::_exit(openCode());
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 5);
+    ::chmod(folder.path().c_str(), 0755);  // for nobody, where the test is root
+    EXPECT_EQ(unprivileged(openCode), 5);
 }
 
 TEST_F(DosFilesTest, ByteFileReadsExactCountsAtPositionsThroughTheDosView) {
