@@ -171,6 +171,7 @@ TEST_F(DosViewOnWindows, NamesResolveWhateverTheirCase) {
 // complete, nothing is left beside it, and what DOS refuses is refused.
 TEST_F(DosViewOnWindows, FilesWrittenWholeReplaceTheirNameOnlyWhenComplete) {
     file("quorlan.cfg", "C:\\OLD.EXE\r\n");
+    setAttribute(folder / "quorlan.cfg", FILE_ATTRIBUTE_HIDDEN);
     {
         platform::TextFile text;
         text.assign("QUORLAN.CFG");
@@ -181,6 +182,7 @@ TEST_F(DosViewOnWindows, FilesWrittenWholeReplaceTheirNameOnlyWhenComplete) {
         text.close();
     }
     EXPECT_EQ(readFile(folder / "quorlan.cfg"), std::string(40000, 'x') + "\r\n");
+    EXPECT_NE(::GetFileAttributesW((folder / "quorlan.cfg").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "hidden as it was";
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"quorlan.cfg"});

@@ -121,10 +121,15 @@ int beginReplacement(const std::string& hostName, Replacement& replacement, unsi
         }
         ::CloseHandle(handle);
     }
+    // The new file has the marks of the one it replaces (hidden, say), as a POSIX
+    // replacement has its permissions.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD marks = exists && (attributes & Kept) != 0 ? attributes & Kept : FILE_ATTRIBUTE_NORMAL;
     for (unsigned serial = 0; serial < TemporaryTries; ++serial) {
         std::string temporary = temporaryNameFor(hostName, serial);
         const HANDLE handle = ::CreateFileW(toUtf16(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                           CREATE_NEW, marks, nullptr);
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
         if (handle == INVALID_HANDLE_VALUE) return lastDosError();
         noteUnfinishedFile(temporary.c_str());
