@@ -78,8 +78,10 @@ wait_for "│KNOLL.PUD" || fail "nano: search"
 keys d
 wait_for "KNOLL.TXT" || fail "nano did not start on KNOLL.TXT"
 wait_for "^X Exit" || fail "nano: no help lines"
+# Ctrl-C goes to nano, which shows where its cursor is; the manager goes on (the
+# main screen and the exit code below show it).
 keys C-c
-sleep 0.3
+wait_for_regex '\[ line +[0-9]+/' || fail "Ctrl-C did not reach nano"
 [ -s "$WORK/code" ] && fail "Ctrl-C in nano ended the manager"
 type_text "Hold the bridge."
 keys C-x

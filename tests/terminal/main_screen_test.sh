@@ -41,10 +41,13 @@ wait_for_counter 3 "PgUp"
 keys Up Up
 wait_for_counter 1 "Up"
 expect_cursor 79 3 "cursor back on the first thumb row"
-keys x F3 M-q  # keys of no command
-sleep 0.2
-wait_for_counter 1 "ignored keys"
+# Keys of no command, then a Down: that the Down moves from the first entry proves
+# the keys before it were read, and did nothing.
+keys x F3 M-q Down
+wait_for_counter 2 "ignored keys, then Down"
 check_frame "after the keys"
+keys Up
+wait_for_counter 1 "Up after the ignored keys"
 
 keys Escape
 expect_code 0 "Esc"
