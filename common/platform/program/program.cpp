@@ -1,8 +1,10 @@
 #include "platform/program/program.hpp"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +19,19 @@
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/pc/runtime.hpp"
+#include "platform/host/hostfiles.hpp"
 #include "platform/presentation/headless/headless.hpp"
+#if !defined(_WIN32)
 #include "platform/presentation/terminal/termcaps.hpp"
 #include "platform/presentation/terminal/terminal.hpp"
+#endif
 
 namespace platform {
 
 namespace {
+
+constexpr int StandardInput = 0;
+constexpr int StandardOutput = 1;
 
 // A descriptor the run opened for keys, closed when the run is over.
 struct KeyInput {
@@ -33,7 +41,7 @@ struct KeyInput {
     KeyInput(const KeyInput&) = delete;
     KeyInput& operator=(const KeyInput&) = delete;
     ~KeyInput() {
-        if (opened) ::close(fd);
+        if (opened) host::closeFile(fd);
     }
 };
 
@@ -62,6 +70,7 @@ std::unique_ptr<Presentation> makeHeadless() {
 
 }  // namespace
 
+#if !defined(_WIN32)
 // Where the terminal presentation reads keys when standard output is a terminal:
 // standard input when that is the terminal too, else the controlling terminal when
 // it is the one standard output shows (keys for a page prompt under `brindex <
@@ -77,6 +86,8 @@ int keyInputFor(int output, bool& opened) {
     opened = true;
     return tty;
 }
+
+#endif
 
 InfoRequest infoRequested(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -106,11 +117,22 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
     try {
         if (mode == "headless") {
             chosen = makeHeadless();
+#if defined(_WIN32)
+        } else if (mode == "terminal" || mode.empty()) {
+            // Until the console presentation is plugged in here, a program that needs
+            // no keys writes as it does into a file or pipe.
+            if (!info.needsTerminal && info.withoutTerminal) {
+                chosen = info.withoutTerminal();
+            } else {
+                std::fprintf(stderr, "%s: needs a console; run it in one, or set QUORLAN_DISPLAY=headless\n", info.name);
+                return 2;
+            }
+#else
         } else if (mode == "terminal" || mode.empty()) {
             // Standard output decides: a terminal shows the console; a file or pipe gets
             // the plain presentation, so no byte a program writes as data reaches a
             // terminal raw. A program that needs keys needs standard input as well.
-            const bool outputTerminal = ::isatty(STDOUT_FILENO);
+            const bool outputTerminal = host::isTerminal(StandardOutput);
             const bool fullScreen = outputTerminal && canAddressCursor(std::getenv("TERM"));
             if (outputTerminal && info.needsTerminal && !fullScreen) {
                 const char* term = std::getenv("TERM");
@@ -126,7 +148,7 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
                                  info.name, term);
                 return 2;
             }
-            if (outputTerminal && (::isatty(STDIN_FILENO) || !info.needsTerminal)) {
+            if (outputTerminal && (host::isTerminal(StandardInput) || !info.needsTerminal)) {
                 keyInput.fd = keyInputFor(STDOUT_FILENO, keyInput.opened);
                 chosen = makeTerminalPresentation(keyInput.fd, STDOUT_FILENO, fullScreen);
             } else if (!info.needsTerminal && info.withoutTerminal) {
@@ -135,6 +157,7 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
                 std::fprintf(stderr, "%s: needs a terminal; run it in one, or set QUORLAN_DISPLAY=headless\n", info.name);
                 return 2;
             }
+#endif
         } else {
             std::fprintf(stderr, "%s: QUORLAN_DISPLAY must be terminal or headless, not '%s'\n", info.name, mode.c_str());
             return 2;
