@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # quorlan.exe in Wine's console in a real terminal (a tmux pane): the main screen with
-# its frame and colours, Down moves the highlight, a resize redraws it, Esc ends it with
-# 0, and the user's screen (the start-up text) is shown again with the terminal's
-# settings as they were; Ctrl-C ends it with 255; a run-time error's message stays on it.
-# brindex.exe pages its listing there, and Ctrl-C at its prompt ends it with 255.
+# its frame and colours, Down moves the highlight, a resize redraws it, the pictures show
+# as half blocks with the names as text, Esc ends it with 0 and the user's screen (the
+# start-up text) is shown again with the terminal's settings as they were; Ctrl-C ends it
+# with 255; a run-time error's message stays on the screen. brindex.exe pages its
+# listing there, and Ctrl-C at its prompt ends it with 255.
 source "$(dirname "$0")/wine_lib.sh"
 rm -rf "$WORK"
 trap - EXIT
@@ -42,6 +43,20 @@ tm resize-window -t main -x 80 -y 25
 keys Up
 wait_for_counter 21 "Up after resizing back"
 check_frame "back to 80 x 25"
+
+# The picture views in mode 13h: half blocks, and the names as text.
+keys Up
+wait_for_counter 20 "Up before the picture"
+keys v
+wait_for "▀" || fail "V: no picture"
+expect_screen_lacks "Filename" "V"
+keys Space
+wait_for_counter 20 "back from the picture"
+keys g
+wait_for_regex '^  [A-Z0-9()~]+\.PUD +.*▀' || fail "G: no names beside the picture"
+keys Escape
+wait_for "Enter/D/Backspace=View/Edit/Erase Description" || fail "G: Esc does not return to the main screen"
+check_frame "after the pictures"
 
 keys Escape
 expect_code 0 "Esc"
