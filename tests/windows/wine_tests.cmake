@@ -11,7 +11,8 @@ endif()
 add_test(NAME windows.build
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/build_test.sh ${CMAKE_SOURCE_DIR} ${WINDOWS_DIR}/build)
 add_test(NAME windows.prefix COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/prefix_test.sh)
-set_tests_properties(windows.build PROPERTIES FIXTURES_SETUP windows_programs)
+# The build may take longer than a test: on two loaded cores, minutes.
+set_tests_properties(windows.build PROPERTIES FIXTURES_SETUP windows_programs TIMEOUT 900)
 set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix)
 set_tests_properties(windows.build windows.prefix PROPERTIES
   LABELS windows SKIP_RETURN_CODE 77 ENVIRONMENT "${WINDOWS_ENV}")
