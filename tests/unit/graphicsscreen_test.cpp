@@ -283,19 +283,24 @@ TEST(GraphicsScreen, KittyReusesOneImageAndDeletesItOnLeaving) {
     graphics.update(screen.image(), {80, 25, 640, 400}, out);
     graphics.leave(out);
     std::set<std::string> ids;
-    int transmissions = 0;
+    int transmissions = 0, edits = 0;
     for (const auto& command : pictures::readKitty(out)) {
         if (command.keys.contains("i")) ids.insert(command.keys.at("i"));
         transmissions += command.keys.contains("a") && command.keys.at("a") == "T";
+        edits += command.keys.contains("a") && command.keys.at("a") == "f";
     }
-    EXPECT_EQ(transmissions, 2);
+    // The change is sent again whole or as edits of the image shown (here: one colour
+    // everywhere, a few bytes as an edit).
+    EXPECT_GE(transmissions + edits, 2);
     EXPECT_EQ(ids.size(), 1u);
     const auto last = pictures::readKitty(out).back();
     EXPECT_EQ(last.keys.at("a"), "d");
-    // After leaving, the same picture is sent again when mode 13h comes back.
+    // After leaving, the image is gone: the picture is transmitted anew, not edited.
     std::string again;
     graphics.update(screen.image(), {80, 25, 640, 400}, again);
-    EXPECT_FALSE(again.empty());
+    const auto commands = pictures::readKitty(again);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().keys.at("a"), "T");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/presentation/pictures/kitty.hpp"
 #include "platform/presentation/pictures/sixel.hpp"
@@ -89,7 +90,7 @@ bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scal
     return true;
 }
 
-void GraphicsScreen::appendKittyChanges(const GraphicsImage& image, int scale, std::string& out) const {
+void GraphicsScreen::appendKittyChanges(const GraphicsImage& image, int scale, std::string& out) {
     constexpr int W = GraphicsImage::Width, H = GraphicsImage::Height;
     std::array<bool, W> columnChanged{};
     for (int y = 0; y < H; ++y) {
@@ -113,32 +114,50 @@ void GraphicsScreen::appendKittyChanges(const GraphicsImage& image, int scale, s
     };
     const PixelArea area = changedArea(0, W - 1);
     std::string best;
-    const bool patched = appendKittyPatch(image, scale, KittyImageId, area, best);
-    int patchedPixels = area.width * area.height;
+    bool patched = false;
+    int patchedPixels = 0;
+    const auto tryAreas = [&](std::initializer_list<PixelArea> areas) {
+        std::string bytes;
+        int pixels = 0;
+        for (const PixelArea& piece : areas) {
+            if (!appendKittyPatch(image, scale, KittyImageId, piece, bytes)) return;
+            pixels += piece.width * piece.height;
+        }
+        if (!patched || bytes.size() < best.size()) {
+            best = std::move(bytes);
+            patchedPixels = pixels;
+            patched = true;
+        }
+    };
 
     // Changes on both sides of unchanged columns (the list and the map, say) may be
-    // shorter as two rectangles: split at the widest such gap.
+    // shorter as two rectangles, split at the widest such gap; the one rectangle is
+    // tried too unless it is much larger than the two together.
     int gapStart = 0, gapLength = 0;
     for (int x = area.x; x < area.x + area.width;) {
         int end = x;
         while (!columnChanged[static_cast<std::size_t>(end)]) ++end;
-        if (end - x > gapLength) gapStart = x, gapLength = end - x;
+        if (end - x > gapLength) {
+            gapStart = x;
+            gapLength = end - x;
+        }
         x = end + 1;
     }
-    if (patched && gapLength > 0) {
+    if (gapLength > 0) {
         const PixelArea first = changedArea(area.x, gapStart - 1);
         const PixelArea second = changedArea(gapStart + gapLength, area.x + area.width - 1);
-        std::string split;
-        if (appendKittyPatch(image, scale, KittyImageId, first, split) &&
-            appendKittyPatch(image, scale, KittyImageId, second, split) && split.size() < best.size()) {
-            std::swap(best, split);
-            patchedPixels = first.width * first.height + second.width * second.height;
-        }
+        tryAreas({first, second});
+        if ((first.width * first.height + second.width * second.height) * 10 > area.width * area.height * 6)
+            tryAreas({area});
+    } else {
+        tryAreas({area});
     }
-    // A change of most of the frame may be shorter sent whole.
-    if (!patched || patchedPixels * 2 > W * H) {
+    // A change of most of the frame may be shorter sent whole: tried where the edits
+    // come near what the last whole picture took.
+    if (!patched || (patchedPixels * 2 > W * H && best.size() * 10 > wholeKittyBytes_ * 8)) {
         std::string whole = "\x1b[H";
         appendKittyImage(image, scale, KittyImageId, whole);
+        wholeKittyBytes_ = whole.size();
         if (!patched || whole.size() <= best.size()) std::swap(best, whole);
     }
     out += best;
@@ -171,8 +190,10 @@ void GraphicsScreen::update(const GraphicsImage& image, const TerminalGeometry& 
             if (shownScale_ == scale) {
                 appendKittyChanges(image, scale, out);
             } else {
+                const std::size_t before = out.size();
                 out += "\x1b[H";
                 appendKittyImage(image, scale, KittyImageId, out);
+                wholeKittyBytes_ = out.size() - before;
             }
             break;
     }
