@@ -55,38 +55,79 @@ bool GraphicsScreen::unchanged(const GraphicsImage& image, int scale) const {
 
 bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scale, const TerminalGeometry& g,
                                             std::string& out) const {
-    // A picture is drawn from the top of the cursor's text row, so a part can be placed
-    // only where text rows begin. Text rows are a whole number of pixels high; what
-    // the window's size holds beyond them is a border (xterm counts its 2 pixels on
-    // each side), less than a row.
-    if (g.rows <= 0 || g.pixelHeight < g.rows) return false;
-    const int cellHeight = g.pixelHeight / g.rows;
+    // A picture is drawn from the top left of the cursor's cell, so a part can be
+    // placed only where text rows and columns begin. Cells are a whole number of pixels
+    // high and wide; what the window's size holds beyond them is a border (xterm counts
+    // its 2 pixels on each side), less than a cell.
+    if (g.rows <= 0 || g.pixelHeight < g.rows || g.cols <= 0 || g.pixelWidth < g.cols) return false;
+    const int cellHeight = g.pixelHeight / g.rows, cellWidth = g.pixelWidth / g.cols;
     const int height = GraphicsImage::Height * scale;
     constexpr int W = GraphicsImage::Width;
-    auto frameRowChanged = [&](int row) {
-        const std::size_t at = static_cast<std::size_t>(row) * W;
-        return std::memcmp(shownPixels_.data() + at, image.pixels + at, W) != 0;
-    };
-    // Text rows whose pixels changed.
-    auto textRowChanged = [&](int textRow) {
+    // The text rows of a part's columns whose pixels changed.
+    auto textRowChanged = [&](int textRow, int left, int right) {
         const int top = textRow * cellHeight, end = std::min(top + cellHeight, height);
         for (int row = top / scale; row <= (end - 1) / scale; ++row) {
-            if (frameRowChanged(row)) return true;
+            const std::size_t at = static_cast<std::size_t>(row) * W + static_cast<std::size_t>(left);
+            if (std::memcmp(shownPixels_.data() + at, image.pixels + at, static_cast<std::size_t>(right - left)) != 0)
+                return true;
         }
         return false;
     };
     const int textRows = (height + cellHeight - 1) / cellHeight;
-    int first = 0, last = textRows - 1;
-    while (first < textRows && !textRowChanged(first)) ++first;
-    if (first == textRows) return false;
-    while (!textRowChanged(last)) --last;
-    // One picture from the first changed text row to the last, painting only the
-    // changed pixels: the rest of it leaves the shown picture as it is.
-    out += "\x1b[";
-    out += std::to_string(first + 1);
-    out += 'H';
-    appendSixelChanges(image, shownPixels_.data(), scale, first * cellHeight, std::min((last + 1) * cellHeight, height),
-                       out);
+    // One picture of the frame columns `left` to `right` (not included), from the first
+    // text row whose pixels changed there to the last, painting only the changed
+    // pixels: the rest of it leaves the shown picture as it is. It starts at the text
+    // column that holds `left`, or the nearest before it where a frame column begins.
+    auto appendPart = [&](int left, int right, std::string& bytes) {
+        int first = 0, last = textRows - 1;
+        while (first < textRows && !textRowChanged(first, left, right)) ++first;
+        if (first == textRows) return;
+        while (!textRowChanged(last, left, right)) --last;
+        int column = left * scale / cellWidth;
+        while (column * cellWidth % scale != 0) --column;
+        bytes += "\x1b[";
+        bytes += std::to_string(first + 1);
+        if (column > 0) {
+            bytes += ';';
+            bytes += std::to_string(column + 1);
+        }
+        bytes += 'H';
+        appendSixelChanges(image, shownPixels_.data(), scale,
+                           {column * cellWidth / scale, right, first * cellHeight, std::min((last + 1) * cellHeight, height)},
+                           bytes);
+    };
+
+    std::array<bool, W> columnChanged{};
+    for (int y = 0; y < GraphicsImage::Height; ++y) {
+        const std::uint8_t* now = image.pixels + y * W;
+        const std::uint8_t* was = shownPixels_.data() + y * W;
+        for (int x = 0; x < W; ++x) columnChanged[static_cast<std::size_t>(x)] |= now[x] != was[x];
+    }
+    int left = 0, right = W;
+    while (left < W && !columnChanged[static_cast<std::size_t>(left)]) ++left;
+    if (left == W) return false;
+    while (!columnChanged[static_cast<std::size_t>(right - 1)]) --right;
+    std::string best;
+    appendPart(left, right, best);
+    // Changes on both sides of unchanged columns (the list and the map, say) may cost
+    // less as two pictures, each of its own columns and rows: split at the widest gap.
+    int gapStart = 0, gapLength = 0;
+    for (int x = left; x < right;) {
+        int end = x;
+        while (!columnChanged[static_cast<std::size_t>(end)]) ++end;
+        if (end - x > gapLength) {
+            gapStart = x;
+            gapLength = end - x;
+        }
+        x = end + 1;
+    }
+    if (gapLength > 0) {
+        std::string split;
+        appendPart(left, gapStart, split);
+        appendPart(gapStart + gapLength, right, split);
+        if (split.size() < best.size()) std::swap(best, split);
+    }
+    out += best;
     return true;
 }
 

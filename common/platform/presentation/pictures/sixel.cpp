@@ -45,9 +45,10 @@ struct Band {
     int rowCount = 0;
 };
 
-// Appends the band's pixels in the columns `paint` marks, one pass per colour, and
-// marks the colours in `colours`.
-void appendBand(const Band& band, const Columns& paint, int scale, std::array<bool, 256>& colours, std::string& out) {
+// Appends the band's pixels in the columns `paint` marks (all from `left` on), one
+// pass per colour, and marks the colours in `colours`.
+void appendBand(const Band& band, const Columns& paint, int left, int scale, std::array<bool, 256>& colours,
+                std::string& out) {
     // The six rows as bits per colour and frame column; only the colours the band uses
     // are touched and cleared again.
     static std::array<std::array<std::uint8_t, W>, 256> bits;
@@ -78,7 +79,7 @@ void appendBand(const Band& band, const Columns& paint, int scale, std::array<bo
         if (k > 0) out += '$';  // back to the band's first column
         out += '#';
         appendNumber(out, c);
-        int x = 0;
+        int x = left;
         while (x <= last) {
             const std::uint8_t value = columns[static_cast<std::size_t>(x)];
             int run = 1;
@@ -103,14 +104,14 @@ Columns withGapsFilled(const Columns& changed, int gap) {
 
 // Appends the shortest of the band's pictures that paint its changed pixels, weighing
 // the registers it would be the first to need.
-void appendChangedBand(const Band& band, const std::uint8_t* const* shownRows, int scale,
+void appendChangedBand(const Band& band, const std::uint8_t* const* shownRows, int left, int right, int scale,
                        std::array<bool, 256>& colours, std::string& out) {
     Columns changed{};
     bool any = false;
     for (int i = 0; i < band.rowCount; ++i) {
         const std::uint8_t* now = band.rows[static_cast<std::size_t>(i)];
         const std::uint8_t* was = shownRows[i];
-        for (int x = 0; x < W; ++x) {
+        for (int x = left; x < right; ++x) {
             if (now[x] != was[x]) changed[static_cast<std::size_t>(x)] = any = true;
         }
     }
@@ -121,7 +122,7 @@ void appendChangedBand(const Band& band, const std::uint8_t* const* shownRows, i
     auto tryColumns = [&](const Columns& paint, bool first) {
         trial.clear();
         trialColours.fill(false);
-        appendBand(band, paint, scale, trialColours, trial);
+        appendBand(band, paint, left, scale, trialColours, trial);
         std::size_t cost = trial.size();
         for (int c = 0; c < 256; ++c) {
             if (trialColours[c] && !colours[c]) cost += RegisterBytes;
@@ -142,22 +143,22 @@ void appendChangedBand(const Band& band, const std::uint8_t* const* shownRows, i
 
 void appendSixel(const GraphicsImage& image, int scale, std::string& out) {
     scale = std::clamp(scale, 1, MaxPixelScale);
-    appendSixelChanges(image, nullptr, scale, 0, H * scale, out);
+    appendSixelChanges(image, nullptr, scale, {0, W, 0, H * scale}, out);
 }
 
-void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, int scale, int first, int end,
+void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, int scale, SixelArea area,
                         std::string& out) {
     scale = std::clamp(scale, 1, MaxPixelScale);
-    first = std::clamp(first, 0, H * scale);
-    end = std::clamp(end, first, H * scale);
+    const int left = std::clamp(area.left, 0, W), right = std::clamp(area.right, left, W);
+    const int first = std::clamp(area.first, 0, H * scale), end = std::clamp(area.end, first, H * scale);
     const int height = end - first;
 
     // The bands first, since the registers they use are defined before them.
     static std::string bands;
     bands.clear();
     std::array<bool, 256> colours{};
-    Columns every;
-    every.fill(true);
+    Columns every{};
+    std::fill(every.begin() + left, every.begin() + right, true);
     for (int top = 0; top < height; top += BandHeight) {
         Band band;
         std::array<const std::uint8_t*, BandHeight> shownRows{};
@@ -169,15 +170,15 @@ void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, i
             if (shown) shownRows[static_cast<std::size_t>(i)] = shown + frameRow * W;
         }
         if (top > 0) bands += '-';
-        if (shown) appendChangedBand(band, shownRows.data(), scale, colours, bands);
-        else appendBand(band, every, scale, colours, bands);
+        if (shown) appendChangedBand(band, shownRows.data(), left, right, scale, colours, bands);
+        else if (right > left) appendBand(band, every, left, scale, colours, bands);
     }
 
     // Raster attributes: square pixels, the picture's size (so the terminal knows the
     // whole area even where a band ends early). P2 = 1: a pixel given no bit keeps
     // what the terminal shows, which a picture of changes relies on.
     out += "\x1bP0;1;0q\"1;1;";
-    appendNumber(out, W * scale);
+    appendNumber(out, (right - left) * scale);
     out += ';';
     appendNumber(out, height);
     for (int c = 0; c < 256; ++c) {
