@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace platform {
 
@@ -14,9 +15,10 @@ constexpr int BandHeight = 6;  // a sixel character holds six pixels stacked
 using Columns = std::array<bool, W>;
 
 // The unchanged gaps (in frame columns) a picture of changes may paint again in the
-// colours they have, tried for each band: skipping a gap breaks the run of every colour
-// on both sides of it, so between scattered changes painting through is often shorter.
-// The last one paints from the band's first change to its last.
+// colours they have, tried for each band (with the commonest colour painted under the
+// others): skipping a gap breaks the run of every colour on both sides of it, so
+// between scattered changes painting through is often shorter. The last one paints
+// from the band's first change to its last.
 constexpr int GapsTried[] = {2, 6, 14, 30, W};
 
 // What defining a colour register costs, about, weighed against a band's bytes when a
@@ -46,9 +48,12 @@ struct Band {
 };
 
 // Appends the band's pixels in the columns `paint` marks (all from `left` on), one
-// pass per colour, and marks the colours in `colours`.
-void appendBand(const Band& band, const Columns& paint, int left, int scale, std::array<bool, 256>& colours,
-                std::string& out) {
+// pass per colour, and marks the colours in `colours`. With `underpaint`, the band's
+// commonest colour is painted first over every one of those columns and the others
+// over it (a later pass replaces what an earlier one set), so that its pass is a few
+// long runs instead of many short ones.
+void appendBand(const Band& band, const Columns& paint, int left, int scale, bool underpaint,
+                std::array<bool, 256>& colours, std::string& out) {
     // The six rows as bits per colour and frame column; only the colours the band uses
     // are touched and cleared again.
     static std::array<std::array<std::uint8_t, W>, 256> bits;
@@ -70,6 +75,24 @@ void appendBand(const Band& band, const Columns& paint, int left, int scale, std
         }
     }
     std::sort(bandColours.begin(), bandColours.begin() + colourCount);
+    if (underpaint && colourCount > 1) {
+        int commonest = 0, most = -1;
+        for (int k = 0; k < colourCount; ++k) {
+            const auto& columns = bits[bandColours[static_cast<std::size_t>(k)]];
+            int count = 0;
+            for (int x = left; x < W; ++x) count += std::popcount(columns[static_cast<std::size_t>(x)]);
+            if (count > most) {
+                most = count;
+                commonest = k;
+            }
+        }
+        std::rotate(bandColours.begin(), bandColours.begin() + commonest, bandColours.begin() + commonest + 1);
+        const auto all = static_cast<std::uint8_t>((1u << band.rowCount) - 1);
+        auto& under = bits[bandColours[0]];
+        for (int x = left; x < W; ++x) {
+            if (paint[static_cast<std::size_t>(x)]) under[static_cast<std::size_t>(x)] = all;
+        }
+    }
     for (int k = 0; k < colourCount; ++k) {
         const std::uint8_t c = bandColours[static_cast<std::size_t>(k)];
         colours[c] = true;
@@ -119,10 +142,10 @@ void appendChangedBand(const Band& band, const std::uint8_t* const* shownRows, i
     static std::string best, trial;
     std::array<bool, 256> bestColours{}, trialColours{};
     std::size_t bestCost = 0;
-    auto tryColumns = [&](const Columns& paint, bool first) {
+    auto tryColumns = [&](const Columns& paint, bool underpaint, bool first) {
         trial.clear();
         trialColours.fill(false);
-        appendBand(band, paint, left, scale, trialColours, trial);
+        appendBand(band, paint, left, scale, underpaint, trialColours, trial);
         std::size_t cost = trial.size();
         for (int c = 0; c < 256; ++c) {
             if (trialColours[c] && !colours[c]) cost += RegisterBytes;
@@ -133,8 +156,9 @@ void appendChangedBand(const Band& band, const std::uint8_t* const* shownRows, i
             bestCost = cost;
         }
     };
-    tryColumns(changed, true);
-    for (const int gap : GapsTried) tryColumns(withGapsFilled(changed, gap), false);
+    tryColumns(changed, false, true);
+    tryColumns(changed, true, false);
+    for (const int gap : GapsTried) tryColumns(withGapsFilled(changed, gap), true, false);
     out += best;
     for (int c = 0; c < 256; ++c) colours[c] = colours[c] || bestColours[c];
 }
@@ -171,7 +195,7 @@ void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, i
         }
         if (top > 0) bands += '-';
         if (shown) appendChangedBand(band, shownRows.data(), left, right, scale, colours, bands);
-        else if (right > left) appendBand(band, every, left, scale, colours, bands);
+        else if (right > left) appendBand(band, every, left, scale, false, colours, bands);
     }
 
     // Raster attributes: square pixels, the picture's size (so the terminal knows the

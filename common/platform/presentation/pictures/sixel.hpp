@@ -22,9 +22,10 @@ struct SixelArea {
 };
 
 // Appends a sixel picture of `area` of the scaled frame, drawn at the cursor, painting
-// only the pixels whose colour differs from `shown` (a frame of the same size, as the
-// terminal shows it there; null: every pixel). The others keep what the terminal
-// shows, since a sixel picture leaves the pixels it sets no bit for.
+// the pixels whose colour differs from `shown` (a frame of the same size, as the
+// terminal shows it there; null: every pixel), and unchanged ones near them again in
+// their own colours where that is shorter. The others keep what the terminal shows,
+// since a sixel picture leaves the pixels it sets no bit for.
 void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, int scale, SixelArea area,
                         std::string& out);
 
