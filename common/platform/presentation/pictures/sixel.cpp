@@ -47,12 +47,12 @@ struct Band {
     int rowCount = 0;
 };
 
-// Appends the band's pixels in the columns `paint` marks (all from `left` on), one
-// pass per colour, and marks the colours in `colours`. With `underpaint`, the band's
-// commonest colour is painted first over every one of those columns and the others
-// over it (a later pass replaces what an earlier one set), so that its pass is a few
-// long runs instead of many short ones.
-void appendBand(const Band& band, const Columns& paint, int left, int scale, bool underpaint,
+// Appends the band's pixels in the columns `paint` marks (all from `left` up to
+// `right`), one pass per colour, and marks the colours in `colours`. With `underpaint`,
+// the band's commonest colour is painted first over every one of those columns and the
+// others over it (a later pass replaces what an earlier one set), so that its pass is
+// a few long runs instead of many short ones.
+void appendBand(const Band& band, const Columns& paint, int left, int right, int scale, bool underpaint,
                 std::array<bool, 256>& colours, std::string& out) {
     // The six rows as bits per colour and frame column; only the colours the band uses
     // are touched and cleared again.
@@ -63,7 +63,7 @@ void appendBand(const Band& band, const Columns& paint, int left, int scale, boo
     for (int i = 0; i < band.rowCount; ++i) {
         const std::uint8_t* row = band.rows[static_cast<std::size_t>(i)];
         const auto bit = static_cast<std::uint8_t>(1u << i);
-        for (int x = 0; x < W; ++x) {
+        for (int x = left; x < right; ++x) {
             if (!paint[static_cast<std::size_t>(x)]) continue;  // the terminal shows it already
             const std::uint8_t c = row[x];
             if (!used[c]) {
@@ -80,7 +80,7 @@ void appendBand(const Band& band, const Columns& paint, int left, int scale, boo
         for (int k = 0; k < colourCount; ++k) {
             const auto& columns = bits[bandColours[static_cast<std::size_t>(k)]];
             int count = 0;
-            for (int x = left; x < W; ++x) count += std::popcount(columns[static_cast<std::size_t>(x)]);
+            for (int x = left; x < right; ++x) count += std::popcount(columns[static_cast<std::size_t>(x)]);
             if (count > most) {
                 most = count;
                 commonest = k;
@@ -89,7 +89,7 @@ void appendBand(const Band& band, const Columns& paint, int left, int scale, boo
         std::rotate(bandColours.begin(), bandColours.begin() + commonest, bandColours.begin() + commonest + 1);
         const auto all = static_cast<std::uint8_t>((1u << band.rowCount) - 1);
         auto& under = bits[bandColours[0]];
-        for (int x = left; x < W; ++x) {
+        for (int x = left; x < right; ++x) {
             if (paint[static_cast<std::size_t>(x)]) under[static_cast<std::size_t>(x)] = all;
         }
     }
@@ -145,7 +145,7 @@ void appendChangedBand(const Band& band, const std::uint8_t* const* shownRows, i
     auto tryColumns = [&](const Columns& paint, bool underpaint, bool first) {
         trial.clear();
         trialColours.fill(false);
-        appendBand(band, paint, left, scale, underpaint, trialColours, trial);
+        appendBand(band, paint, left, right, scale, underpaint, trialColours, trial);
         std::size_t cost = trial.size();
         for (int c = 0; c < 256; ++c) {
             if (trialColours[c] && !colours[c]) cost += RegisterBytes;
@@ -195,7 +195,7 @@ void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, i
         }
         if (top > 0) bands += '-';
         if (shown) appendChangedBand(band, shownRows.data(), left, right, scale, colours, bands);
-        else if (right > left) appendBand(band, every, left, scale, false, colours, bands);
+        else if (right > left) appendBand(band, every, left, right, scale, false, colours, bands);
     }
 
     // Raster attributes: square pixels, the picture's size (so the terminal knows the
