@@ -21,7 +21,9 @@
 #include "platform/pc/runtime.hpp"
 #include "platform/host/hostfiles.hpp"
 #include "platform/presentation/headless/headless.hpp"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "platform/presentation/console/console.hpp"
+#else
 #include "platform/presentation/terminal/termcaps.hpp"
 #include "platform/presentation/terminal/terminal.hpp"
 #endif
@@ -119,9 +121,12 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
             chosen = makeHeadless();
 #if defined(_WIN32)
         } else if (mode == "terminal" || mode.empty()) {
-            // Until the console presentation is plugged in here, a program that needs
-            // no keys writes as it does into a file or pipe.
-            if (!info.needsTerminal && info.withoutTerminal) {
+            // Standard output decides, as on a POSIX terminal: a console shows the
+            // screen (its keys come from the console even when standard input is a
+            // file); a file or pipe gets the plain presentation.
+            if (host::isTerminal(StandardOutput)) {
+                chosen = makeConsolePresentation();
+            } else if (!info.needsTerminal && info.withoutTerminal) {
                 chosen = info.withoutTerminal();
             } else {
                 std::fprintf(stderr, "%s: needs a console; run it in one, or set QUORLAN_DISPLAY=headless\n", info.name);

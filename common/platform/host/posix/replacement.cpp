@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/host/doserrors.hpp"
+#include "platform/host/posix/signals.hpp"
 #include "platform/host/unfinishedfiles.hpp"
 
 namespace platform::host {
@@ -29,28 +30,6 @@ int openUnblocked(const std::string& hostName, int flags, mode_t mode = 0666) {
 
 // A hidden name beside `target` that is no DOS map name: ".NAME.EXT~" and six
 // characters that differ from one try to the next.
-// Holds back the signals that end the program (and remove the unfinished files) for
-// the life of the scope; they are acted on when it ends.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, sig);
-        ::sigprocmask(SIG_BLOCK, &ending, &previous_);
-    }
-    ~EndingSignalsHeld() {
-        const int saved = errno;
-        ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-        errno = saved;
-    }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
 std::string temporaryNameFor(const std::string& target, unsigned serial) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -152,7 +131,7 @@ int beginReplacement(const std::string& hostName, Replacement& replacement, unsi
         {
             // A signal that ends the program between the creation and the note would
             // leave the temporary behind.
-            EndingSignalsHeld held;
+            const SignalsBlocked held({SIGTERM, SIGHUP, SIGINT, SIGQUIT});
             fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd >= 0) noteUnfinishedFile(temporary.c_str());
         }

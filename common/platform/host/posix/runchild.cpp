@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/posix/childsignals.hpp"
+#include "platform/host/posix/signals.hpp"
 #include "platform/host/doserrors.hpp"
 #include "platform/host/hostprocess.hpp"
 
@@ -21,29 +22,6 @@ extern char** environ;
 namespace platform::host {
 
 namespace {
-
-// While the child runs, Ctrl-C and Ctrl-\ are its own: the program ignores them, as
-// system() does, and puts its own handling back afterwards.
-class KeyboardSignalsIgnored {
-public:
-    KeyboardSignalsIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGINT, &ignore, &interrupt_);
-        ::sigaction(SIGQUIT, &ignore, &quit_);
-    }
-    ~KeyboardSignalsIgnored() {
-        ::sigaction(SIGINT, &interrupt_, nullptr);
-        ::sigaction(SIGQUIT, &quit_, nullptr);
-    }
-    KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
-    KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
-
-private:
-    struct sigaction interrupt_ {};
-    struct sigaction quit_ {};
-};
 
 // While the child has the terminal, a request to end the program (SIGTERM, SIGHUP) is
 // passed on to the child and acted on once the child is gone: ending at once would
@@ -60,18 +38,13 @@ class EndSignalsPassedOn {
 public:
     EndSignalsPassedOn() {
         endRequested = 0;
-        struct sigaction passOn {};
-        passOn.sa_handler = passEndOn;
-        sigemptyset(&passOn.sa_mask);
-        ::sigaction(SIGTERM, &passOn, &terminate_);
-        ::sigaction(SIGHUP, &passOn, &hangUp_);
+        for (const int sig : {SIGTERM, SIGHUP}) taken_.take(sig, passEndOn, false);
     }
     // Puts the program's own handling back and then acts on a request that came
     // meanwhile, as it would have at the time.
     ~EndSignalsPassedOn() {
         runningChild = 0;
-        ::sigaction(SIGTERM, &terminate_, nullptr);
-        ::sigaction(SIGHUP, &hangUp_, nullptr);
+        taken_.releaseAll();
         if (endRequested != 0) ::raise(endRequested);
     }
     EndSignalsPassedOn(const EndSignalsPassedOn&) = delete;
@@ -84,8 +57,7 @@ public:
     }
 
 private:
-    struct sigaction terminate_ {};
-    struct sigaction hangUp_ {};
+    TakenSignals taken_;
 };
 
 // Starts the child with every signal at its default and none blocked, so that an
@@ -106,24 +78,9 @@ constexpr auto EndPatience = std::chrono::seconds(2);
 
 void childChanged(int) {}  // only there to end a pselect()
 
-// Waits for the child to end; once an end is requested, for EndPatience at most. The
-// signals that matter here (the child's end, a request to end) are blocked except
-// inside pselect(), so none can arrive between a look at the child and the wait.
-void waitFor(pid_t pid) {
-    struct sigaction onChild {};
-    onChild.sa_handler = childChanged;
-    sigemptyset(&onChild.sa_mask);
-    onChild.sa_flags = SA_NOCLDSTOP;
-    struct sigaction childBefore {};
-    ::sigaction(SIGCHLD, &onChild, &childBefore);
-    sigset_t wakers;
-    sigemptyset(&wakers);
-    for (const int sig : {SIGCHLD, SIGTERM, SIGHUP}) sigaddset(&wakers, sig);
-    sigset_t outside;
-    ::sigprocmask(SIG_BLOCK, &wakers, &outside);
-    sigset_t waiting = outside;
-    for (const int sig : {SIGCHLD, SIGTERM, SIGHUP}) sigdelset(&waiting, sig);
-
+// Waits until the child has ended or, once an end is requested, EndPatience has
+// passed; the signals it waits for arrive only inside pselect() (`waiting`).
+void waitWithWakers(pid_t pid, const sigset_t& waiting) {
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> deadline;
     for (;;) {
@@ -142,8 +99,19 @@ void waitFor(pid_t pid) {
         }
         ::pselect(0, nullptr, nullptr, nullptr, timeout, &waiting);
     }
-    ::sigprocmask(SIG_SETMASK, &outside, nullptr);
-    ::sigaction(SIGCHLD, &childBefore, nullptr);
+}
+
+// Waits for the child to end; once an end is requested, for EndPatience at most. The
+// signals that matter here (the child's end, a request to end) are blocked except
+// inside pselect(), so none can arrive between a look at the child and the wait.
+void waitFor(pid_t pid) {
+    TakenSignals childEnd;
+    childEnd.take(SIGCHLD, childChanged, false, SA_NOCLDSTOP);
+    {
+        const SignalsBlocked wakers({SIGCHLD, SIGTERM, SIGHUP});
+        waitWithWakers(pid, wakers.outsideWithout({SIGCHLD, SIGTERM, SIGHUP}));
+    }
+    childEnd.releaseAll();
 }
 
 }  // namespace
@@ -153,7 +121,9 @@ int runChild(const std::string& program, const std::string* argument, ChildHando
     if (argument != nullptr) args.push_back(*argument);
     int failed = 0;
     {
-        KeyboardSignalsIgnored keyboardSignals;
+        // While the child runs, Ctrl-C and Ctrl-\ are its own: the program ignores
+        // them, as system() does, and puts its own handling back afterwards.
+        const SignalsIgnored keyboardSignals({SIGINT, SIGQUIT});
         handover.handOver();
         {
             EndSignalsPassedOn endSignals;

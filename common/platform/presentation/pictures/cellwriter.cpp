@@ -5,22 +5,6 @@
 
 namespace platform {
 
-namespace {
-
-int nearestTextColour(Rgb rgb) {
-    int best = 0;
-    long bestDistance = -1;
-    for (int i = 0; i < 16; ++i) {
-        const Rgb c = VgaTextPalette[i];
-        const long dr = c.r - rgb.r, dg = c.g - rgb.g, db = c.b - rgb.b;
-        const long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) best = i, bestDistance = d;
-    }
-    return best;
-}
-
-}  // namespace
-
 std::string sgrRgb(ColourDepth depth, Rgb rgb, bool background) {
     switch (depth) {
         case ColourDepth::TrueColour:
