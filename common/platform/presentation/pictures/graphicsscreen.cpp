@@ -74,27 +74,36 @@ bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scal
         return false;
     };
     const int textRows = (height + cellHeight - 1) / cellHeight;
-    // One picture of the frame columns `left` to `right` (not included), from the first
-    // text row whose pixels changed there to the last, painting only the changed
-    // pixels: the rest of it leaves the shown picture as it is. It starts at the text
-    // column that holds `left`, or the nearest before it where a frame column begins.
-    auto appendPart = [&](int left, int right, std::string& bytes) {
+    // A picture of the frame columns `left` to `right` (not included), from the first
+    // text row whose pixels changed there to the last: it starts at the text column
+    // that holds `left`, or the nearest before it where a frame column begins.
+    struct Part {
+        int row = 0, column = 0;  // its cell, from 0
+        SixelArea area;
+        int cells() const { return (area.right - area.left) * (area.end - area.first); }
+    };
+    auto partOf = [&](int left, int right) {
+        Part part;
         int first = 0, last = textRows - 1;
-        while (first < textRows && !textRowChanged(first, left, right)) ++first;
-        if (first == textRows) return;
+        while (!textRowChanged(first, left, right)) ++first;
         while (!textRowChanged(last, left, right)) --last;
-        int column = left * scale / cellWidth;
-        while (column * cellWidth % scale != 0) --column;
+        part.row = first;
+        part.column = left * scale / cellWidth;
+        while (part.column * cellWidth % scale != 0) --part.column;
+        part.area = {part.column * cellWidth / scale, right, first * cellHeight, std::min((last + 1) * cellHeight, height)};
+        return part;
+    };
+    // The picture paints the changed pixels; the rest of it leaves the shown picture
+    // as it is.
+    auto appendPart = [&](const Part& part, std::string& bytes) {
         bytes += "\x1b[";
-        bytes += std::to_string(first + 1);
-        if (column > 0) {
+        bytes += std::to_string(part.row + 1);
+        if (part.column > 0) {
             bytes += ';';
-            bytes += std::to_string(column + 1);
+            bytes += std::to_string(part.column + 1);
         }
         bytes += 'H';
-        appendSixelChanges(image, shownPixels_.data(), scale,
-                           {column * cellWidth / scale, right, first * cellHeight, std::min((last + 1) * cellHeight, height)},
-                           bytes);
+        appendSixelChanges(image, shownPixels_.data(), scale, part.area, bytes);
     };
 
     std::array<bool, W> columnChanged{};
@@ -107,10 +116,9 @@ bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scal
     while (left < W && !columnChanged[static_cast<std::size_t>(left)]) ++left;
     if (left == W) return false;
     while (!columnChanged[static_cast<std::size_t>(right - 1)]) --right;
-    std::string best;
-    appendPart(left, right, best);
     // Changes on both sides of unchanged columns (the list and the map, say) may cost
-    // less as two pictures, each of its own columns and rows: split at the widest gap.
+    // less as two pictures, each of its own columns and rows, split at the widest gap;
+    // the one picture is tried too unless it is much larger than the two together.
     int gapStart = 0, gapLength = 0;
     for (int x = left; x < right;) {
         int end = x;
@@ -121,11 +129,19 @@ bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scal
         }
         x = end + 1;
     }
+    const Part whole = partOf(left, right);
+    std::string best;
     if (gapLength > 0) {
-        std::string split;
-        appendPart(left, gapStart, split);
-        appendPart(gapStart + gapLength, right, split);
-        if (split.size() < best.size()) std::swap(best, split);
+        const Part first = partOf(left, gapStart), second = partOf(gapStart + gapLength, right);
+        appendPart(first, best);
+        appendPart(second, best);
+        if ((first.cells() + second.cells()) * 10 > whole.cells() * 6) {
+            std::string one;
+            appendPart(whole, one);
+            if (one.size() < best.size()) std::swap(best, one);
+        }
+    } else {
+        appendPart(whole, best);
     }
     out += best;
     return true;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 namespace platform {
 
@@ -58,6 +57,7 @@ void appendBand(const Band& band, const Columns& paint, int left, int right, int
     // are touched and cleared again.
     static std::array<std::array<std::uint8_t, W>, 256> bits;
     std::array<bool, 256> used{};
+    std::array<int, 256> pixels{};  // of each colour
     std::array<std::uint8_t, 256> bandColours;
     int colourCount = 0;
     for (int i = 0; i < band.rowCount; ++i) {
@@ -72,19 +72,15 @@ void appendBand(const Band& band, const Columns& paint, int left, int right, int
                 bits[c].fill(0);
             }
             bits[c][static_cast<std::size_t>(x)] |= bit;
+            ++pixels[c];
         }
     }
     std::sort(bandColours.begin(), bandColours.begin() + colourCount);
     if (underpaint && colourCount > 1) {
-        int commonest = 0, most = -1;
-        for (int k = 0; k < colourCount; ++k) {
-            const auto& columns = bits[bandColours[static_cast<std::size_t>(k)]];
-            int count = 0;
-            for (int x = left; x < right; ++x) count += std::popcount(columns[static_cast<std::size_t>(x)]);
-            if (count > most) {
-                most = count;
+        int commonest = 0;
+        for (int k = 1; k < colourCount; ++k) {
+            if (pixels[bandColours[static_cast<std::size_t>(k)]] > pixels[bandColours[static_cast<std::size_t>(commonest)]])
                 commonest = k;
-            }
         }
         std::rotate(bandColours.begin(), bandColours.begin() + commonest, bandColours.begin() + commonest + 1);
         const auto all = static_cast<std::uint8_t>((1u << band.rowCount) - 1);
