@@ -16,7 +16,6 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,18 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/doskey.hpp"
+
 namespace platform::dosview {
 
-// A DOS name packed into 12 bytes ("BASE.EXT", padded with NULs), so that keys compare
-// as the names do. A type of its own, so that a sort swaps keys whole (an array's own
-// swap goes byte by byte).
-struct DosKey : std::array<char, 12> {};
-
-inline std::string_view keyText(const DosKey& key) {
-    std::size_t length = 0;
-    while (length < key.size() && key[length] != '\0') ++length;
-    return {key.data(), length};
-}
+class NameArena;
 
 class View {
 public:
@@ -86,16 +78,14 @@ public:
     Stamp stamp;
 
 private:
-    class Arena;
     std::uint32_t handleOf(std::size_t i) const { return entries_[i]; }
     void sortByHostName();
     void keepNamesOf(const View& earlier);
-    void assignDosNames();
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
     std::size_t namesInSpaceOf(std::string_view alias) const;
     void indexNamed(std::size_t position);
 
-    std::unique_ptr<Arena> arena_;
+    std::unique_ptr<NameArena> arena_;
     std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished
     std::vector<DosKey> dosKeys_;         // by entry once sorted; all zero: not named yet
     std::vector<std::uint32_t> byDos_;    // entry positions, sorted by DOS key
