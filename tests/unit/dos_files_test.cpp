@@ -55,14 +55,8 @@ std::vector<std::string> readAllLines(platform::TextFile& text) {
 
 class DosFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::resetRuntime();
-        platform::forgetDirectoryView();
-    }
-    void TearDown() override {
-        platform::resetRuntime();
-        platform::forgetDirectoryView();
-    }
+    void SetUp() override { platform::resetRuntime(); }
+    void TearDown() override { platform::resetRuntime(); }
     // A file put in the folder by other means: the view is read again, as a reload
     // would, so that the program sees it.
     void file(const std::string& name, const std::string& bytes = "") {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <limits>
 
 #include "platform/charset/cp437.hpp"
@@ -282,6 +283,16 @@ void invalidateDirectoryView() {
 void forgetDirectoryView() {
     dropHeldHit();
     dosview::forget();
+}
+
+int changeDirectory(const std::string& hostPath) {
+    if (::chdir(hostPath.c_str()) != 0) {
+        // A folder that is not there is a path not found, never a file.
+        const int failed = errno;
+        return failed == ENOENT || failed == ENOTDIR ? PathNotFound : dosErrorFromErrno(failed);
+    }
+    forgetDirectoryView();
+    return 0;
 }
 
 void noteFileCreated(std::string_view hostName) {

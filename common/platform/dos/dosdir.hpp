@@ -114,6 +114,12 @@ std::string hostNameForNew(std::string_view dosName);
 void invalidateDirectoryView();
 // Forgets the view and the names it gave, as at the start of a run.
 void forgetDirectoryView();
+// Makes a host folder the current directory, as DOS's change of directory does: 0, or
+// the DOS code of why not. The view of the folder left behind is forgotten (its names
+// were given there only), so the next need lists the new one. The view cannot see a
+// change of directory made behind its back: telling one would cost a look at the
+// folder at every name looked up.
+int changeDirectory(const std::string& hostPath);
 
 // The file services' own changes of the current directory, applied to the view as
 // they are made (by host name): a regular file created, a name removed, a rename.
