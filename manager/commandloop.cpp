@@ -7,7 +7,6 @@
 #include "catalogue.hpp"
 #include "commands.hpp"
 #include "mainscreen.hpp"
-#include "platform/dos/dosdir.hpp"
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/pc/runtime.hpp"
@@ -114,8 +113,6 @@ void reloadCatalogue() {
     platform::Console& con = platform::console();
     con.setVideoMode(platform::TextMode);
     con.writeLine("Re-loading pud information:");
-    // The folder as it is now, with what other programs did to it meanwhile.
-    platform::invalidateDirectoryView();
     loadCatalogue();
     fitSelectionToCatalogue();
     restoreMainScreen();

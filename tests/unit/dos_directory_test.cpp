@@ -709,6 +709,15 @@ TEST_F(DosDirectoryTest, AnotherProgramsChangesAreSeenAfterAKeyOrWhenANameIsMiss
     EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
     EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
     EXPECT_EQ(platform::dosview::directoryReads() - before, 2u);
+    // The first search after a key lists the folder afresh even where its change time
+    // stayed (a coarse clock can hide a change): a reload shows the folder as it is.
+    platform::keyboard().push('x');
+    platform::keyboard().pop();
+    EXPECT_TRUE(platform::isExistingFile("MAP1.PUD"));
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 2u) << "a look-up after a key looks at the change time";
+    EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
+    EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 3u);
 }
 
 // A file the program creates is named in the view as it stands; where it competes with

@@ -147,7 +147,7 @@ bool DirSearch::describeHit(std::size_t i, std::uint8_t listed, std::int64_t& si
 }
 
 int DirSearch::findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec) {
-    view_ = dosview::current();
+    view_ = dosview::forSearch();
     pattern_ = fieldsOf(pattern);
     mask_ = attrMask;
     next_ = 0;

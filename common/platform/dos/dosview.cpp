@@ -371,6 +371,7 @@ std::uint64_t reads = 0;
 // The keys taken when the folder's change time was last looked at, for a command and
 // for a name the view lacks.
 std::uint64_t checkedAtKeys = 0;
+std::uint64_t readAtKeys = 0;
 std::uint64_t missCheckedAtKeys = 0;
 bool missChecked = false;
 // Asked at every look-up: kept at hand.
@@ -383,7 +384,7 @@ void readAfresh() {
     cache.reset();
     auto view = std::make_shared<View>();
     ++reads;
-    checkedAtKeys = keys.taken();
+    checkedAtKeys = readAtKeys = keys.taken();
     // A folder that cannot be listed is not an empty one: acting on that picture would
     // ask again for files that are there and write over them. Nothing can go on, so
     // the run ends here, whether the caller checks its I/O or not.
@@ -445,6 +446,11 @@ std::shared_ptr<const View> current() {
     }
     if (!cache->finished()) cache->finish();
     return cache;
+}
+
+std::shared_ptr<const View> forSearch() {
+    if (cache && readAtKeys != keys.taken()) invalidate();
+    return current();
 }
 
 bool rereadIfChanged() {

@@ -99,6 +99,9 @@ private:
 // A search holds on to the view it searches, which a later change then leaves as it
 // was.
 std::shared_ptr<const View> current();
+// The view a directory search that starts now goes through: read again (names kept)
+// when keys were taken since it was read, else as current() gives it.
+std::shared_ptr<const View> forSearch();
 // A name the view does not hold: once after each key, the folder's change time is
 // looked at again, and the folder read again if it moved. True when it was.
 bool rereadIfChanged();
