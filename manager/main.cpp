@@ -1,6 +1,5 @@
 #include "catalogue.hpp"
 #include "commandloop.hpp"
-#include "platform/presentation/pictures/terminalgraphics.hpp"
 #include "platform/program/program.hpp"
 
 namespace {
@@ -16,8 +15,7 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::useTerminalGraphics();
-    return platform::runProgram({"quorlan", true, nullptr, Usage}, argc, argv, [] {
+    return platform::runProgram({"quorlan", true, platform::terminalPictures(), Usage}, argc, argv, [] {
         resetManagerState();
         startup();
         commandLoop();
