@@ -88,7 +88,7 @@ std::string inCaseOf(std::string_view text, std::string_view model) {
             }
         }
         const char lower = static_cast<char>(out[i] | 0x20);
-        out[i] = isLower(modelLetter) ? lower : static_cast<char>(lower - 'a' + 'A');
+        out[i] = isLower(modelLetter) ? lower : upperChar(lower);
     }
     return out;
 }

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset/asciicase.hpp"
+
 namespace platform::dosnames {
 
 // A byte DOS allows in a file name: letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
 bool isNameChar(unsigned char c);
 
 // ASCII upper-casing (DOS names hold no other letters).
-inline char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using platform::upperChar;
 std::string upper(std::string_view text);
 // Upper-cased comparison (<0, 0, >0), as the bases of one group are compared.
 inline int compareUpper(std::string_view a, std::string_view b) {
