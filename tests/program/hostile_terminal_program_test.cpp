@@ -76,8 +76,9 @@ TEST_F(HostileTerminalTest, ImplausiblePixelSizesDrawSmallPictures) {
         const auto finished = terminal.waitForExit();
         EXPECT_EQ(finished.exitCode, 0);
         // A picture at 65535 pixels would take gigabytes; the program itself, under the
-        // sanitizers, some tens of megabytes.
-        EXPECT_LT(finished.maxResidentKilobytes, 200 * 1024);
+        // sanitizers, some tens of megabytes, above what it was forked from (this test
+        // process, large when earlier tests of it ran).
+        EXPECT_LT(finished.maxResidentKilobytes, finished.forkedFromKilobytes + 200 * 1024);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -54,8 +55,21 @@ struct ReplyPart {
 
 struct Finished {
     int exitCode = -1;
+    // The program's peak resident size; no less than `forkedFromKilobytes`, the test
+    // process's size when the program was forked from it, which the kernel counts in.
     long maxResidentKilobytes = 0;
+    long forkedFromKilobytes = 0;
 };
+
+// This process's resident size now (VmRSS), in KiB; 0 where it cannot be read.
+inline long residentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    long kilobytes = 0;
+    while (status >> field)
+        if (field == "VmRSS:" && status >> kilobytes) return kilobytes;
+    return 0;
+}
 
 class FakeTerminal {
 public:
@@ -95,6 +109,7 @@ public:
         std::vector<const char*> argv{program.c_str()};
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         argv.push_back(nullptr);
+        forkedFromKilobytes_ = residentKilobytes();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();
@@ -182,6 +197,7 @@ public:
         pid_ = -1;
         finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         finished.maxResidentKilobytes = usage.ru_maxrss;
+        finished.forkedFromKilobytes = forkedFromKilobytes_;
         // What it wrote last is read before the modes are looked at.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return finished;
@@ -293,6 +309,7 @@ private:
     int master_ = -1;
     std::string slaveName_;
     pid_t pid_ = -1;
+    long forkedFromKilobytes_ = 0;
     std::vector<ReplyPart> replies_;
     std::mutex mutex_;
     std::string output_;
