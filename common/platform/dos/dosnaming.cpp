@@ -100,7 +100,7 @@ constexpr std::uint32_t Leaves = 0x8000'0000u;
 class FolderNaming {
 public:
     FolderNaming(const HostNames& names, std::vector<DosKey>& keys, std::vector<std::uint32_t>& order)
-        : names_(names), keys_(keys), order_(order), n_(static_cast<std::uint32_t>(names.size())) {}
+        : names_(names), keys_(keys.data()), order_(order), n_(static_cast<std::uint32_t>(names.size())) {}
 
     void run() {
         setKeptNamesApart();
@@ -172,18 +172,16 @@ private:
             key[9] = extensionAliased(ext(i)) ? 1 : 0;
         }
         // Host byte order is the group order already when the names share one case.
-        sortMostlySorted(order_, [this](std::uint32_t a, std::uint32_t b) { return inGroupOrder(a, b); });
-    }
-
-    bool inGroupOrder(std::uint32_t a, std::uint32_t b) const {
-        const DosKey& x = keys_[a];
-        const DosKey& y = keys_[b];
-        if (const std::uint64_t p = headOf(x.data()), q = headOf(y.data()); p != q) return p < q;
-        if (x[8] != 0 || y[8] != 0) {
-            if (const int c = compareUpper(base(a), base(b)); c != 0) return c < 0;
-        }
-        if (x[9] != y[9]) return x[9] < y[9];
-        return a < b;
+        sortMostlySorted(order_, [this](std::uint32_t a, std::uint32_t b) {
+            const DosKey& x = keys_[a];
+            const DosKey& y = keys_[b];
+            if (const std::uint64_t p = headOf(x.data()), q = headOf(y.data()); p != q) return p < q;
+            if (x[8] != 0 || y[8] != 0) {
+                if (const int c = compareUpper(base(a), base(b)); c != 0) return c < 0;
+            }
+            if (x[9] != y[9]) return x[9] < y[9];
+            return a < b;
+        });
     }
 
     // The sort keys tell most groups apart: equal bases of up to 8 bytes have equal
@@ -307,8 +305,8 @@ private:
         }
     }
 
-    const HostNames& names_;
-    std::vector<DosKey>& keys_;
+    const HostNames names_;
+    DosKey* const keys_;  // one for each name: never resized while naming
     std::vector<std::uint32_t>& order_;
     const std::uint32_t n_;
     std::vector<std::pair<std::uint32_t, DosKey>> kept_;

@@ -17,13 +17,16 @@ namespace platform::dosview {
 // handle into the arena that holds it.
 class HostNames {
 public:
-    HostNames(const NameArena& arena, const std::vector<std::uint32_t>& handles) : arena_(arena), handles_(handles) {}
-    std::size_t size() const { return handles_.size(); }
-    std::string_view operator[](std::size_t i) const { return arena_.name(handles_[i]); }
+    HostNames(const NameArena& arena, const std::vector<std::uint32_t>& handles)
+        : arena_(&arena), handles_(handles.data()), size_(handles.size()) {}
+    std::size_t size() const { return size_; }
+    std::string_view operator[](std::size_t i) const { return arena_->name(handles_[i]); }
 
 private:
-    const NameArena& arena_;
-    const std::vector<std::uint32_t>& handles_;
+    // Held by pointer: the naming looks a name up for nearly every step it takes.
+    const NameArena* arena_;
+    const std::uint32_t* handles_;
+    std::size_t size_;
 };
 
 // Gives every entry whose key is zero its DOS name. `keys` holds a key for each host
