@@ -1,8 +1,9 @@
 /* The least a program can do for Quorlan's start-up file work: read the line of
  * QUORLAN.CFG, read the directory once, and for each map file (the first 1000 in
  * directory order) open it, take its size, read its first 128 bytes at once (the
- * description at 42, the terrain at 106 or in the ERAX section after it) and close it; whether its companions exist (.TXT; .JPG,
- * .GIF or .PCX) is answered from the names already read. The catalogue is then sorted
+ * description at 42, the terrain at 106 or in the ERAX section after it) and close it;
+ * whether its companions exist (.TXT; .JPG, .GIF or .PCX) is answered from the names
+ * already read, each held once as the directory gave it. The catalogue is then sorted
  * by the first 8 characters of the name. The yardstick for `quorlan` started headless
  * with the key script `Esc`.
  *
@@ -14,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,15 +37,10 @@ static void fail(const char* what) {
     exit(1);
 }
 
-static int compareNames(const void* a, const void* b) { return strcmp(*(char* const*)a, *(char* const*)b); }
+static int compareNames(const void* a, const void* b) { return strcasecmp(*(char* const*)a, *(char* const*)b); }
 
 static int compareEntries(const void* a, const void* b) {
     return memcmp(((const struct Entry*)a)->name, ((const struct Entry*)b)->name, 8);
-}
-
-static int endsWith(const char* upper, const char* ext) {
-    const size_t n = strlen(upper), e = strlen(ext);
-    return n > e && strcmp(upper + n - e, ext) == 0;
 }
 
 /* The terrain: ERAX's value where the section walk finds one, else byte 106. */
@@ -67,33 +64,43 @@ int main(void) {
     editor[got] = 0;
     close(cfg);
 
-    /* Every name of the folder, upper-cased, for the companion look-ups. */
-    size_t names = 0, capacity = 1024;
-    char** upper = malloc(capacity * sizeof *upper);
-    char** host = malloc(capacity * sizeof *host);
+    /* Every name of the folder, copied once into one arena as it is read; the look-ups
+     * of the companions compare them regardless of case. */
+    size_t names = 0, capacity = 1024, used = 0, room = 64 * 1024;
+    char* arena = malloc(room);
+    size_t* offset = malloc(capacity * sizeof *offset);
     DIR* dir = opendir(".");
-    if (!dir || !upper || !host) fail(".");
+    if (!dir || !arena || !offset) fail(".");
     for (const struct dirent* entry; (entry = readdir(dir)) != NULL;) {
+        const size_t length = strlen(entry->d_name) + 1;
         if (names == capacity) {
             capacity *= 2;
-            upper = realloc(upper, capacity * sizeof *upper);
-            host = realloc(host, capacity * sizeof *host);
-            if (!upper || !host) fail("realloc");
+            offset = realloc(offset, capacity * sizeof *offset);
+            if (!offset) fail("realloc");
         }
-        host[names] = strdup(entry->d_name);
-        upper[names] = strdup(entry->d_name);
-        if (!host[names] || !upper[names]) fail("strdup");
-        for (char* c = upper[names]; *c; ++c) *c = (char)toupper((unsigned char)*c);
-        ++names;
+        if (used + length > room) {
+            while (used + length > room) room *= 2;
+            arena = realloc(arena, room);
+            if (!arena) fail("realloc");
+        }
+        memcpy(arena + used, entry->d_name, length);
+        offset[names++] = used;
+        used += length;
     }
     closedir(dir);
+    /* The arena may have moved as it grew: the names are pointed at once it is whole. */
+    char** name = malloc((names ? names : 1) * sizeof *name);
+    if (!name) fail("malloc");
+    for (size_t i = 0; i < names; ++i) name[i] = arena + offset[i];
+    free(offset);
 
     for (size_t i = 0; i < names && count < MaxEntries; ++i) {
-        if (!endsWith(upper[i], ".PUD") || strlen(upper[i]) > 12) continue;
-        const int fd = open(host[i], O_RDONLY);
-        if (fd < 0) fail(host[i]);
+        const size_t length = strlen(name[i]);
+        if (length > 12 || length < 5 || strcasecmp(name[i] + length - 4, ".PUD") != 0) continue;
+        const int fd = open(name[i], O_RDONLY);
+        if (fd < 0) fail(name[i]);
         struct stat st;
-        if (fstat(fd, &st) != 0) fail(host[i]);
+        if (fstat(fd, &st) != 0) fail(name[i]);
         if (S_ISDIR(st.st_mode)) {
             close(fd);
             continue;
@@ -101,16 +108,16 @@ int main(void) {
         struct Entry* e = &catalogue[count++];
         unsigned char head[128];
         const ssize_t headLength = pread(fd, head, sizeof head, 0);
-        if (headLength <= 106) fail(host[i]);
+        if (headLength <= 106) fail(name[i]);
         memcpy(e->description, head + 42, sizeof e->description);
         e->terrain = terrainOf(head, (size_t)headLength);
         close(fd);
         e->size = st.st_size;
         memset(e->name, ' ', sizeof e->name);
-        memcpy(e->name, upper[i], strlen(upper[i]));
+        for (size_t k = 0; k < length; ++k) e->name[k] = (char)toupper((unsigned char)name[i][k]);
     }
 
-    qsort(upper, names, sizeof *upper, compareNames);
+    qsort(name, names, sizeof *name, compareNames);
     for (int i = 0; i < count; ++i) {
         char base[14], probe[32];
         const char* key = probe;
@@ -118,11 +125,11 @@ int main(void) {
         base[13] = 0;
         *strchr(base, '.') = 0;
         snprintf(probe, sizeof probe, "%s.TXT", base);
-        catalogue[i].hasDescription = bsearch(&key, upper, names, sizeof *upper, compareNames) != NULL;
+        catalogue[i].hasDescription = bsearch(&key, name, names, sizeof *name, compareNames) != NULL;
         static const char* const images[] = {"JPG", "GIF", "PCX"};
         for (int k = 0; k < 3 && !catalogue[i].hasImage; ++k) {
             snprintf(probe, sizeof probe, "%s.%s", base, images[k]);
-            catalogue[i].hasImage = bsearch(&key, upper, names, sizeof *upper, compareNames) != NULL;
+            catalogue[i].hasImage = bsearch(&key, name, names, sizeof *name, compareNames) != NULL;
         }
     }
     qsort(catalogue, (size_t)count, sizeof *catalogue, compareEntries);

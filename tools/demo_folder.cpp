@@ -94,7 +94,7 @@ std::uint32_t seedOf(std::string_view name) {
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"), &std::fclose);
     if (!file) throw std::runtime_error("cannot create " + path.string());
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     if (!written || std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path.string());

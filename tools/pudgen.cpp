@@ -518,7 +518,7 @@ std::vector<std::uint8_t> makeMap(const MapSpec& mapSpec) {
 
 void writeMap(const std::filesystem::path& path, const MapSpec& mapSpec) {
     const std::vector<std::uint8_t> bytes = makeMap(mapSpec);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "wb"), &std::fclose);
     if (!file) throw std::runtime_error("cannot create " + path.string());
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     if (!written || std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path.string());

@@ -5,12 +5,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "pudgen.hpp"
+#include "support/child_wait.hpp"
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
@@ -68,8 +71,9 @@ bool holdsHiddenTemporary(const TempDir& dir) {
     return false;
 }
 
-// A run of "/f" ended by hang-up or termination while it writes: the earlier listing
-// stays, nothing half written is left beside it, and the signal ends the program.
+// A run of "/f" ended by hang-up or termination while it writes, with the plain
+// presentation or the headless one: the earlier listing stays, nothing half written is
+// left beside it, and the signal ends the program.
 TEST(BrindexRedirected, HangUpOrTerminationLeavesNoTemporaryBehind) {
     TempDir dir;
     for (int i = 1; i <= 3000; ++i) {
@@ -80,15 +84,17 @@ TEST(BrindexRedirected, HangUpOrTerminationLeavesNoTemporaryBehind) {
         std::snprintf(name, sizeof name, "M%05d.PUD", i);
         pudgen::writeMap(dir / name, mapSpec);
     }
-    std::vector<std::string> envStrings = {"QUORLAN_DISPLAY=", "SOURCE_DATE_EPOCH=851169600", "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& entry : envStrings) envp.push_back(entry.data());
-    envp.push_back(nullptr);
     std::string program = BRINDEX_BIN, option = "/f";
     char* argv[] = {program.data(), option.data(), nullptr};
 
-    for (const int sig : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+    for (const auto& [display, sig] : {std::pair{"", SIGTERM}, std::pair{"", SIGHUP}, std::pair{"headless", SIGTERM},
+                                       std::pair{"headless", SIGHUP}}) {
+        SCOPED_TRACE(std::string(*display ? display : "plain") + (sig == SIGTERM ? ", SIGTERM" : ", SIGHUP"));
+        std::vector<std::string> envStrings = {std::string("QUORLAN_DISPLAY=") + display, "SOURCE_DATE_EPOCH=851169600",
+                                               "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& entry : envStrings) envp.push_back(entry.data());
+        envp.push_back(nullptr);
         bool caughtWriting = false;
         // The signal must come while the listing is being written; a run that ends
         // before it was seen writing is tried again.
@@ -105,14 +111,16 @@ TEST(BrindexRedirected, HangUpOrTerminationLeavesNoTemporaryBehind) {
             posix_spawn_file_actions_destroy(&actions);
             int status = 0;
             bool ended = false;
-            while (!ended && !caughtWriting) {
+            const auto deadline = std::chrono::steady_clock::now() + ChildLimit;
+            while (!ended && !caughtWriting && std::chrono::steady_clock::now() < deadline) {
                 if (holdsHiddenTemporary(dir)) {
                     caughtWriting = true;
                     ::kill(pid, sig);
+                } else {
+                    ended = ::waitpid(pid, &status, WNOHANG) == pid;
                 }
-                ended = ::waitpid(pid, &status, caughtWriting ? 0 : WNOHANG) == pid;
             }
-            if (!ended) ::waitpid(pid, &status, 0);
+            if (!ended) status = waitForChild(pid, "brindex /f").status;
             // Done before the signal came: the run was over, not caught writing.
             if (caughtWriting && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
                 readFile(dir / "BRINDEX.TXT") != "OLD\r\n")

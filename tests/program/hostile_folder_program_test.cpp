@@ -21,6 +21,7 @@
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text_lines.hpp"
+#include "support/unprivileged.hpp"
 
 using namespace testing_support;
 
@@ -78,15 +79,8 @@ private:
     TempDir work_;
 };
 
-// Runs the programs as an unprivileged user where the test runs as root, for whom
-// permissions deny nothing.
-std::vector<std::string> asUnprivilegedUser() {
-    if (::geteuid() != 0) return {};
-    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-}
-
 TEST(HostileFolder, PlantedLinksAreRefusedAndChangeNothing) {
-    const bool root = ::geteuid() == 0;
+    const bool root = runningAsRoot();
     const struct {
         const char* what;
         bool toExistingFile;  // else dangling
@@ -112,8 +106,8 @@ TEST(HostileFolder, PlantedLinksAreRefusedAndChangeNothing) {
         std::filesystem::create_symlink(outside / "missing", folder / "QUORLAN.CFG");
         if (c.otherOwner) {
             ::chmod(folder.path().c_str(), 01777);
-            ASSERT_EQ(::lchown((folder / "BRINDEX.TXT").c_str(), 65534, 65534), 0);
-            ASSERT_EQ(::lchown((folder / "QUORLAN.CFG").c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::lchown((folder / "BRINDEX.TXT").c_str(), NobodyId, NobodyId), 0);
+            ASSERT_EQ(::lchown((folder / "QUORLAN.CFG").c_str(), NobodyId, NobodyId), 0);
         }
         const auto before = namesIn(folder.path());
         BothPrograms programs(folder.path());
@@ -169,7 +163,7 @@ TEST(HostileFolder, AFolderThatCannotBeListedOrIsGoneEndsTheRunBeforeAnyWrite) {
     {
         // Root runs the programs as another user, for whom 711 forbids listing; anyone
         // else runs them as the owner, for whom 311 does.
-        const bool root = ::geteuid() == 0;
+        const bool root = runningAsRoot();
         SCOPED_TRACE(root ? "mode 711, another user" : "mode 311, the owner");
         if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed as root";
         TempDir folder;
@@ -207,7 +201,7 @@ TEST(HostileFolder, AFolderThatCannotBeListedOrIsGoneEndsTheRunBeforeAnyWrite) {
 class FullDisk {
 public:
     FullDisk() {
-        if (::geteuid() != 0) {
+        if (!runningAsRoot()) {
             reason_ = "mounting a small tmpfs needs root";
             return;
         }

@@ -72,13 +72,11 @@ TEST_F(HostileTerminalTest, ImplausiblePixelSizesDrawSmallPictures) {
         EXPECT_EQ(pictures::kittyPictureSize(commands.front()), std::make_pair(c.width, c.height));
         terminal.type("\x1b");
         EXPECT_TRUE(terminal.waitFor(MainScreen)) << "Esc leaves the picture";
-        terminal.type("\x1b");
-        const auto finished = terminal.waitForExit();
-        EXPECT_EQ(finished.exitCode, 0);
         // A picture at 65535 pixels would take gigabytes; the program itself, under the
-        // sanitizers, some tens of megabytes, above what it was forked from (this test
-        // process, large when earlier tests of it ran).
-        EXPECT_LT(finished.maxResidentKilobytes, finished.forkedFromKilobytes + 200 * 1024);
+        // sanitizers, some tens of megabytes.
+        EXPECT_LT(terminal.peakResidentKilobytes(), 200 * 1024);
+        terminal.type("\x1b");
+        EXPECT_EQ(terminal.waitForExit().exitCode, 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "pudgen.hpp"
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 using namespace testing_support;
 
@@ -69,18 +70,14 @@ TEST_F(QuorlanStartup, CtrlBreakAtAKeyReadEndsWith255) {
 TEST_F(QuorlanStartup, UnreadableMapEndsWithTheDosNumber) {
     map("LOCKED.PUD");
     ::chmod((folder / "LOCKED.PUD").c_str(), 0);
-    ChildResult result;
-    if (::geteuid() == 0) {
-        // Root reads any file: run as an unprivileged user instead.
-        if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed when running as root";
-        ::chmod(folder.path().c_str(), 0777);
-        ::chmod(work.path().c_str(), 0777);
-        ::chmod((folder / "QUORLAN.CFG").c_str(), 0644);
-        result = run("Esc", {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    } else {
-        result = run();
-    }
+    // Root reads any file: there the run is nobody's, in folders open to it.
+    if (runningAsRoot() && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed as root";
+    ::chmod(folder.path().c_str(), 0777);
+    ::chmod(work.path().c_str(), 0777);
+    ::chmod((folder / "QUORLAN.CFG").c_str(), 0644);
+    const ChildResult result = run("Esc", asUnprivilegedUser());
     EXPECT_EQ(result.exitCode, 5) << result.err;
+    EXPECT_NE(finalScreen().find("Runtime error 5"), std::string::npos) << finalScreen();
 }
 
 TEST_F(QuorlanStartup, NeverWritesAMapFileAndLeavesTheConfigurationAlone) {

@@ -10,14 +10,18 @@ cd "$root" || exit 2
 # FOLDER: the folders its files may include (besides their own).
 declare -A may_use=(
     [common/platform/host]="common/platform/charset"
+    # The two implementations of the host's interface, one chosen at build time.
+    [common/platform/host/posix]="common/platform/host common/platform/charset"
+    [common/platform/host/windows]="common/platform/host common/platform/charset"
     [common/platform/charset]=""
     [common/platform/pc]="common/platform/host common/platform/charset"
     [common/platform/presentation]="common/platform/pc common/platform/host common/platform/charset"
-    [common/platform/printer]="common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
+    [common/platform/printer]="common/platform/host/posix common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/dos]="common/platform/printer common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/presentation/headless]="common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/presentation/plain]="common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
-    [common/platform/presentation/terminal]="common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
+    [common/platform/presentation/terminal]="common/platform/host/posix common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
+    [common/platform/presentation/console]="common/platform/presentation/terminal common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/presentation/pictures]="common/platform/presentation/terminal common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/program]="common/platform/presentation/headless common/platform/presentation/plain common/platform/presentation/terminal common/platform/presentation/pictures common/platform/presentation common/platform/dos common/platform/pc common/platform/host common/platform/charset"
     [common]="common/platform/dos common/platform/pc common/platform/host common/platform/charset"

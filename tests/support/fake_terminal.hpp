@@ -11,7 +11,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,21 +54,7 @@ struct ReplyPart {
 
 struct Finished {
     int exitCode = -1;
-    // The program's peak resident size; no less than `forkedFromKilobytes`, the test
-    // process's size when the program was forked from it, which the kernel counts in.
-    long maxResidentKilobytes = 0;
-    long forkedFromKilobytes = 0;
 };
-
-// This process's resident size now (VmRSS), in KiB; 0 where it cannot be read.
-inline long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string field;
-    long kilobytes = 0;
-    while (status >> field)
-        if (field == "VmRSS:" && status >> kilobytes) return kilobytes;
-    return 0;
-}
 
 class FakeTerminal {
 public:
@@ -109,7 +94,6 @@ public:
         std::vector<const char*> argv{program.c_str()};
         for (const std::string& arg : args) argv.push_back(arg.c_str());
         argv.push_back(nullptr);
-        forkedFromKilobytes_ = residentKilobytes();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();
@@ -182,12 +166,23 @@ public:
         else type("\x03");
     }
 
+    // The most memory the running program has held since it started (VmHWM). The
+    // rusage of its end would not do: it counts the memory of the test process that
+    // the program was forked from.
+    long peakResidentKilobytes() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+        ADD_FAILURE() << "the program's peak memory cannot be read";
+        return -1;
+    }
+
+    // Waits for the program to end and for everything it wrote to have been read.
     Finished waitForExit(double seconds = 10) {
         Finished finished;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         int status = 0;
-        rusage usage{};
-        while (::wait4(pid_, &status, WNOHANG, &usage) == 0) {
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 ADD_FAILURE() << "the program did not end";
                 return finished;
@@ -196,10 +191,16 @@ public:
         }
         pid_ = -1;
         finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        finished.maxResidentKilobytes = usage.ru_maxrss;
-        finished.forkedFromKilobytes = forkedFromKilobytes_;
-        // What it wrote last is read before the modes are looked at.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The terminal hangs up once no one holds it open and its last bytes were read:
+        // a hang-up seen after the end is the sign that the reader has them all.
+        const int hangUpsBefore = hangUps_;
+        while (hangUps_ <= hangUpsBefore) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the terminal was still held open after the program ended";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return finished;
     }
 
@@ -212,7 +213,8 @@ private:
             char buffer[65536];
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n <= 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));  // hung up
+                ++hangUps_;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
             std::lock_guard lock(mutex_);
@@ -309,7 +311,6 @@ private:
     int master_ = -1;
     std::string slaveName_;
     pid_t pid_ = -1;
-    long forkedFromKilobytes_ = 0;
     std::vector<ReplyPart> replies_;
     std::mutex mutex_;
     std::string output_;
@@ -318,6 +319,7 @@ private:
     TerminalModes modes_;
     std::tuple<char, char, bool> saved_{'B', 'B', false};
     std::atomic<bool> stop_ = false;
+    std::atomic<int> hangUps_ = 0;  // reads that found the terminal hung up
     std::thread reader_;
     std::thread answerer_;
 };

@@ -210,6 +210,7 @@ inline Png readPng(const std::vector<std::uint8_t>& data) {
         out.faults.push_back("the rows do not inflate to the picture's size");
         return out;
     }
+    out.pixels.reserve(static_cast<std::size_t>(out.width) * out.height);  // `above` points into it
     for (std::uint32_t y = 0; y < out.height; ++y) {
         const std::uint8_t* row = rows.data() + rowBytes * y;
         const std::uint8_t* above = y > 0 ? out.pixels.data() + out.width * (y - 1) : nullptr;

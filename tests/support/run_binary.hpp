@@ -3,30 +3,24 @@
 #pragma once
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/child_wait.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
 
 namespace testing_support {
 
-// The longest a program run by a test may take.
-inline constexpr std::chrono::seconds RunLimit{120};
-
 struct ChildResult {
     int exitCode = -1;
-    bool timedOut = false;  // killed at RunLimit
+    bool timedOut = false;  // killed at ChildLimit, which fails the test
     std::string out;  // standard output
     std::string err;  // standard error
 };
@@ -60,19 +54,11 @@ inline ChildResult runBinary(const std::string& program, const std::vector<std::
     pid_t pid = 0;
     ChildResult result;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        // A program that hangs fails its test instead of holding the whole run: after
-        // the limit it is killed, and its result says so.
-        const auto deadline = std::chrono::steady_clock::now() + RunLimit;
-        int status = 0;
-        pid_t ended = 0;
-        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (ended == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            result.timedOut = true;
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const ChildEnd end = waitForChild(pid, program);
+        result.exitCode = end.exitCode;
+        result.timedOut = end.timedOut;
+    } else {
+        ADD_FAILURE() << program << " could not be started";
     }
     posix_spawn_file_actions_destroy(&actions);
     result.out = readFile(outPath);

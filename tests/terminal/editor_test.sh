@@ -79,9 +79,12 @@ keys d
 wait_for "KNOLL.TXT" || fail "nano did not start on KNOLL.TXT"
 wait_for "^X Exit" || fail "nano: no help lines"
 keys C-c
-sleep 0.3
-[ -s "$WORK/code" ] && fail "Ctrl-C in nano ended the manager"
+# The text typed next shows only once nano has taken the Ctrl-C before it: had the
+# Ctrl-C reached the manager, it would have ended by then.
 type_text "Hold the bridge."
+wait_for "Hold the bridge." || fail "nano: the text typed after Ctrl-C does not show"
+[ -s "$WORK/code" ] && fail "Ctrl-C in nano ended the manager"
+kill -0 "$(program_pid)" 2>/dev/null || fail "Ctrl-C in nano ended the manager"
 keys C-x
 wait_for "Save modified buffer" || fail "nano: no save question"
 keys y

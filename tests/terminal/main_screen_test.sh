@@ -41,9 +41,13 @@ wait_for_counter 3 "PgUp"
 keys Up Up
 wait_for_counter 1 "Up"
 expect_cursor 79 3 "cursor back on the first thumb row"
-keys x F3 M-q  # keys of no command
-sleep 0.2
-wait_for_counter 1 "ignored keys"
+# Keys of no command, then Down: keys are handled in order, so once Down has moved the
+# highlight the keys before it were handled too, and did nothing.
+keys x F3 M-q Down
+wait_for_counter 2 "ignored keys"
+expect_colours 4 5 "$white $red" "ignored keys: the highlight moved by Down only"
+keys Up
+wait_for_counter 1 "Up after the ignored keys"
 check_frame "after the keys"
 
 keys Escape

@@ -16,14 +16,15 @@ record="$WORK/typescript"
 bytes_now() { stat -c %s "$record"; }
 # Waits until the recording stops growing (the frame is written in one go).
 settle() {
-    local before after
+    local before after deadline=$((SECONDS + WAIT_SECONDS))
     after=$(bytes_now)
-    while :; do
+    while [ $SECONDS -le $deadline ]; do
         sleep 0.2
         before=$after
         after=$(bytes_now)
-        [ "$before" = "$after" ] && break
+        [ "$before" = "$after" ] && return 0
     done
+    fail "the recording was still growing after $WAIT_SECONDS s"
 }
 
 for colours in truecolor 256color; do

@@ -25,14 +25,19 @@ else
     echo "note: strace cannot trace here; the load runs unpaced"
 fi
 
-# Looks at the pane until the program ends (or shows UNTIL, or five names have shown);
-# prints each different progress name seen on its last non-blank row while the
-# program was still running. Between looks the program runs for a millisecond.
+# Looks at the pane until the program ends (or shows UNTIL, or five names have shown,
+# or a program that hangs has had six times the usual wait); prints each different
+# progress name seen on its last non-blank row while the program was still running.
+# Between looks the program runs for a millisecond.
 progress_names_seen() {
-    local pid=$1 until=${2:-} name last="" screen count=0 never
+    local pid=$1 until=${2:-} name last="" screen count=0 never deadline=$((SECONDS + 6 * WAIT_SECONDS))
     mkfifo "$WORK/never"
     exec {never}<>"$WORK/never"
     while [ $count -lt 5 ] && kill -STOP "$pid" 2>/dev/null; do
+        if [ $SECONDS -gt $deadline ]; then
+            echo "the load was still running after $((6 * WAIT_SECONDS)) s" >&2
+            break
+        fi
         screen=$(screen_text)
         [ -n "$until" ] && grep -qF -- "$until" <<<"$screen" && break
         name=$(grep -v '^ *$' <<<"$screen" | tail -1 | grep -oE '^MAP[0-9]{5}\.PUD' || true)

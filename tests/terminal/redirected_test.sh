@@ -28,7 +28,8 @@ start_shell 80 25 "$WORK/big"
 run_in_pane "bash -c 'kill -STOP \$\$; exec brindex' > $WORK/cut.txt"
 if pid=$(program_pid); then
     # In short runs until the first lines of the listing have reached the file.
-    while [ ! -s "$WORK/cut.txt" ] && kill -CONT "$pid" 2>/dev/null; do
+    deadline=$((SECONDS + WAIT_SECONDS))
+    while [ ! -s "$WORK/cut.txt" ] && [ $SECONDS -le $deadline ] && kill -CONT "$pid" 2>/dev/null; do
         sleep 0.01
         kill -STOP "$pid" 2>/dev/null
     done

@@ -49,7 +49,7 @@ else
         [ "${figures[i]}" -gt "${figures[i - 1]}" ] || fail "slow printer: the figures do not rise: ${figures[*]}"
     done
 fi
-wait "$reader"
+wait_for_process "$reader" "slow printer: the reader"
 lines=$(tr -cd '\n' <"$WORK/printed" | wc -c)
 [ "$lines" -eq 1004 ] || fail "slow printer: $lines lines printed"
 keys Escape

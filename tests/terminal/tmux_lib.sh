@@ -229,6 +229,21 @@ wait_for_exit() {
     return 1
 }
 
+# Waits for a background process of the test itself: PID WHAT. One still running after
+# WAIT_SECONDS is ended, and the test fails.
+wait_for_process() {
+    local pid=$1 what=$2 deadline=$((SECONDS + WAIT_SECONDS))
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ $SECONDS -gt $deadline ]; then
+            kill "$pid" 2>/dev/null
+            fail "$what did not end"
+            break
+        fi
+        sleep 0.05
+    done
+    wait "$pid" 2>/dev/null
+}
+
 # The process id of the program started with `run` (the child of the shell between)
 # or `run_job`.
 program_pid() {

@@ -18,6 +18,7 @@
 #include "pudgen.hpp"
 #include "support/headless_run.hpp"
 #include "support/screen_rows.hpp"
+#include "support/unprivileged.hpp"
 
 using namespace testing_support;
 
@@ -385,11 +386,20 @@ TEST_F(BrindexTest, MapThatCannotBeReadStopsTheListingAtItsEntry) {
     EXPECT_EQ(rows[4].substr(0, 15), "A.PUD          ");
     EXPECT_EQ(rows[5], "Runtime error 100");
 
-    if (::geteuid() != 0) {
-        map(folder, "B.PUD", 107);
-        ::chmod((folder / "B.PUD").c_str(), 0);
-        EXPECT_EQ(run({"/f"}).exitCode, 5) << "a map that cannot be opened";
-    }
+    // A map that cannot be opened; root may open any, so there the run is nobody's, in
+    // folders open to it and with no earlier listing that nobody could not replace.
+    map(folder, "B.PUD", 107);
+    ::chmod((folder / "B.PUD").c_str(), 0);
+    std::filesystem::remove(folder / "BRINDEX.TXT");
+    ::chmod(folder.path().c_str(), 0777);
+    ::chmod(snaps.path().c_str(), 0777);
+    const int unopened = unprivileged([this] {
+        return runHeadless(folder.path(), "", snaps.path() / "unprivileged", [] { runBrindex(); }, {"/f"}, "brindex")
+            .exitCode;
+    });
+    EXPECT_EQ(unopened, 5) << "a map that cannot be opened";
+    EXPECT_EQ(listingFile(), header() + "A.PUD          A map" + std::string(26, '\0') + "Forest     ??\r\n")
+        << "the listing stops at the map, not before";
 }
 
 }  // namespace

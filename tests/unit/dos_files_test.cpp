@@ -2,14 +2,14 @@
 // the printer PRN and open descriptors, each with the DOS codes of its failures.
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <sys/wait.h>
-
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +27,7 @@
 #include "platform/pc/runtime.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 using namespace testing_support;
 using namespace std::string_literals;
@@ -102,23 +103,8 @@ TEST_F(DosFilesTest, ByteFileWithoutReadPermissionGivesAccessDenied) {
         platform::ByteFile map;
         return codeOf([&] { map.open("SECRET.PUD"); });
     };
-    if (::geteuid() != 0) {
-        EXPECT_EQ(openCode(), 5);
-        return;
-    }
-    // Permissions do not deny root: the open is tried by a child that is nobody.
-    ::chmod(folder.path().c_str(), 0755);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(99);
-        ::_exit(openCode());
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 5);
+    ::chmod(folder.path().c_str(), 0755);  // for nobody, where the test is root
+    EXPECT_EQ(unprivileged(openCode), 5);
 }
 
 TEST_F(DosFilesTest, ByteFileReadsExactCountsAtPositionsThroughTheDosView) {
@@ -779,16 +765,30 @@ TEST_F(DosFilesTest, PrinterFileIsAppendedTo) {
 }
 
 // A printer pipe (QUORLAN_PRN naming a FIFO) read by another thread, which takes
-// `limit` bytes at most and then closes its end.
+// `limit` bytes at most, or all until the writer closes its end, and then closes its
+// own. A writer that never comes or never closes fails the test after two minutes.
 class PrinterPipe {
 public:
-    PrinterPipe(const std::filesystem::path& path, std::size_t limit) : path_(path) {
+    PrinterPipe(const std::filesystem::path& path, std::size_t limit) {
         ::mkfifo(path.c_str(), 0600);
-        reader_ = std::thread([this, limit] {
-            const int fd = ::open(path_.c_str(), O_RDONLY);  // waits for the writer
+        // Open before the writer comes, without waiting for it.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(fd, 0);
+        reader_ = std::thread([this, fd, limit] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             char buffer[4096];
-            for (ssize_t n; got_.size() < limit && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-                got_.append(buffer, static_cast<std::size_t>(n));
+            while (got_.size() < limit) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ADD_FAILURE() << "the printer pipe's writer did not finish within two minutes";
+                    break;
+                }
+                pollfd in{fd, POLLIN, 0};
+                if (::poll(&in, 1, 100) <= 0) continue;  // no writer yet, or nothing new
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) got_.append(buffer, static_cast<std::size_t>(n));
+                else if (n == 0) break;  // the writer came and closed its end
+                else if (errno != EAGAIN && errno != EINTR) break;
+            }
             ::close(fd);
         });
     }
@@ -802,7 +802,6 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
     std::thread reader_;
     std::string got_;
 };

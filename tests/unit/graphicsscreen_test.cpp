@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -172,6 +174,103 @@ TEST(GraphicsScreen, PixelScaleFitsTheWindow) {
     for (const Case& c : cases) {
         GraphicsScreen graphics(ColourDepth::TrueColour, c.protocol);
         EXPECT_EQ(graphics.pixelScaleFor(c.window), c.scale) << c.window.pixelWidth << "x" << c.window.pixelHeight;
+    }
+}
+
+// The kitty image as the commands in `out` leave it, in RGB: a transmission (PNG, in
+// chunks) replaces it, an edit of its frame replaces the pixels of its rectangle. An
+// edit is one command, as kitty places an edit sent in chunks wrongly.
+void paintKitty(std::string_view out, std::vector<std::array<std::uint8_t, 3>>& canvas, int& width) {
+    const auto commands = pictures::readKitty(out);
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        const auto& keys = commands[k].keys;
+        if (keys.at("a") == "d") continue;
+        ASSERT_EQ(keys.at("f"), "100");
+        std::string payload = commands[k].payload;
+        if (keys.at("a") == "f") {
+            ASSERT_EQ(keys.at("m"), "0") << "an edit in chunks";
+        }
+        while (commands[k].keys.at("m") == "1") payload += commands[++k].payload;
+        const pictures::Png png = pictures::readPng(pictures::base64Decode(payload));
+        ASSERT_TRUE(png.faults.empty()) << png.faults.front();
+        int x0 = 0, y0 = 0;
+        if (keys.at("a") == "T") {
+            width = static_cast<int>(png.width);
+            canvas.assign(png.width * png.height, {0, 0, 0});
+        } else {
+            ASSERT_EQ(keys.at("a"), "f");
+            EXPECT_EQ(keys.at("r"), "1");  // the image's one frame, edited
+            EXPECT_EQ(keys.at("X"), "1");  // its pixels replaced, not blended
+            x0 = std::stoi(keys.at("x"));
+            y0 = std::stoi(keys.at("y"));
+        }
+        const int height = static_cast<int>(canvas.size()) / width;
+        ASSERT_LE(x0 + static_cast<int>(png.width), width);
+        ASSERT_LE(y0 + static_cast<int>(png.height), height);
+        for (std::uint32_t y = 0; y < png.height; ++y) {
+            for (std::uint32_t x = 0; x < png.width; ++x)
+                canvas[static_cast<std::size_t>((y0 + static_cast<int>(y)) * width + x0 + static_cast<int>(x))] =
+                    png.palette[png.at(static_cast<int>(x), static_cast<int>(y))];
+        }
+    }
+}
+
+TEST(GraphicsScreen, KittySendsTheChangedAreaWhereThatIsShorter) {
+    constexpr int W = platform::GraphicsImage::Width, H = platform::GraphicsImage::Height;
+    struct Change {
+        const char* what;
+        int left, top, width, height;    // a rectangle given new colours
+        int left2 = 0, top2 = 0, width2 = 0, height2 = 0;  // and a second one
+        bool small = false;              // sent in well under half the whole picture's bytes
+    } changes[] = {
+        {"one pixel", 100, 97, 1, 1, 0, 0, 0, 0, true},
+        {"the corners", 0, 0, 1, 1, W - 1, H - 1, 1, 1, true},
+        {"a name and the map beside it", 8, 20, 90, 8, 200, 40, 110, 120},
+        {"the bottom rows", 0, H - 30, W, 30},
+        {"every pixel", 0, 0, W, H},
+    };
+    for (const int scale : {1, 2, 3}) {
+        const TerminalGeometry window{80, 25, W * scale, H * scale};
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + " at scale " + std::to_string(scale));
+            GraphicsScreen graphics(ColourDepth::TrueColour, GraphicsProtocol::Kitty);
+            fixture::GraphicsScreen screen;
+            std::string whole;
+            graphics.update(screen.image(), window, whole);
+            std::vector<std::array<std::uint8_t, 3>> canvas;
+            int width = 0;
+            paintKitty(whole, canvas, width);
+            ASSERT_EQ(width, W * scale);
+
+            auto recolour = [&](int left, int top, int w, int h) {
+                for (int y = top; y < top + h; ++y)
+                    for (int x = left; x < left + w; x += 2) screen.pixels[static_cast<std::size_t>(y * W + x)] ^= 0x55;
+            };
+            recolour(change.left, change.top, change.width, change.height);
+            recolour(change.left2, change.top2, change.width2, change.height2);
+            std::string part;
+            graphics.update(screen.image(), window, part);
+            // Never more than the whole picture would take.
+            std::string anew;
+            GraphicsScreen fresh(ColourDepth::TrueColour, GraphicsProtocol::Kitty);
+            fresh.update(screen.image(), window, anew);
+            EXPECT_LE(part.size(), anew.size());
+            if (change.small) {
+                EXPECT_LT(part.size() * 2, whole.size());
+            }
+            paintKitty(part, canvas, width);
+            int wrong = 0;
+            for (int y = 0; y < H * scale && wrong < 5; ++y) {
+                for (int x = 0; x < W * scale && wrong < 5; ++x) {
+                    const platform::Rgb c = screen.palette[screen.image().at(x / scale, y / scale)];
+                    const auto shown = canvas[static_cast<std::size_t>(y * width + x)];
+                    if (shown != std::array<std::uint8_t, 3>{c.r, c.g, c.b}) {
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                        ++wrong;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -1,17 +1,13 @@
 #include "platform/dos/dosdir.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <limits>
 
 #include "platform/charset/cp437.hpp"
 #include "platform/dos/dosnames.hpp"
 #include "platform/dos/dosview.hpp"
+#include "platform/host/hostfiles.hpp"
 
 namespace platform {
 
@@ -95,7 +91,7 @@ std::string inCaseOf(std::string_view text, std::string_view model) {
 
 bool hasLetter(std::string_view text) { return std::any_of(text.begin(), text.end(), isLetter); }
 
-bool isHostPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
+bool isHostPath(std::string_view name) { return host::isPath(name); }
 
 // The hit a search opened and delivered last, until an open takes it.
 struct HeldHit {
@@ -105,7 +101,7 @@ struct HeldHit {
 HeldHit held;
 
 void dropHeldHit() {
-    if (held.fd >= 0) ::close(held.fd);
+    if (held.fd >= 0) host::closeFile(held.fd);
     held.fd = -1;
 }
 
@@ -116,7 +112,7 @@ int takeSearchHit(std::string_view dosName) {
     const int fd = held.fd;
     held.fd = -1;
     if (held.dosName == dosName) return fd;
-    ::close(fd);
+    host::closeFile(fd);
     return -1;
 }
 
@@ -129,17 +125,17 @@ bool DirSearch::describeHit(std::size_t i, std::uint8_t listed, std::int64_t& si
     const char* path = view_->hostPath(i);
     if (openHits_ && (listed & attr::Directory) == 0) {
         // Opened as any listed file is: never waiting, whatever stands there now.
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = host::openListedFile(path);
         if (fd >= 0) {
-            struct stat st{};
-            const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-            if (regular && dosview::describeStatus(st, listed, size, attributes)) {
+            host::Status status;
+            const bool regular = host::statusOfOpen(fd, status) && status.kind == host::Kind::File;
+            if (regular && dosview::describeStatus(status, listed, size, attributes)) {
                 dropHeldHit();
                 held.fd = fd;
                 held.dosName = view_->dosName(i);
                 return true;
             }
-            ::close(fd);
+            host::closeFile(fd);
         }
         // Unreadable, gone, or no longer a regular file: asked about by name.
     }
@@ -240,8 +236,8 @@ std::optional<std::string> hostNameOf(std::string_view dosName) {
 
 bool isExistingFile(std::string_view dosName) {
     if (isHostPath(dosName)) {
-        struct stat st{};
-        return ::stat(dosToHost(dosName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        host::Status status;
+        return host::statusOf(dosToHost(dosName).c_str(), status) && status.kind != host::Kind::Directory;
     }
     auto view = dosview::current();
     auto found = entryOf(*view, dosName);
@@ -286,11 +282,7 @@ void forgetDirectoryView() {
 }
 
 int changeDirectory(const std::string& hostPath) {
-    if (::chdir(hostPath.c_str()) != 0) {
-        // A folder that is not there is a path not found, never a file.
-        const int failed = errno;
-        return failed == ENOENT || failed == ENOTDIR ? PathNotFound : dosErrorFromErrno(failed);
-    }
+    if (const int code = host::changeCurrentFolder(hostPath); code != 0) return code;
     forgetDirectoryView();
     return 0;
 }

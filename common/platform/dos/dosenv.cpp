@@ -1,14 +1,13 @@
 #include "platform/dos/dosenv.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 
 #include "platform/charset/cp437.hpp"
 #include "platform/dos/dosview.hpp"
+#include "platform/host/hostclock.hpp"
+#include "platform/host/hostfiles.hpp"
 #include "platform/pc/runtime.hpp"
 
 namespace platform {
@@ -50,28 +49,19 @@ std::string sourceDateEpochProblem() {
 
 DosDate currentDate() {
     std::time_t seconds = 0;
-    std::tm parts{};
-    bool known = false;
-    if (sourceDateEpoch(seconds)) {
-        known = ::gmtime_r(&seconds, &parts) != nullptr;
-    } else {
-        seconds = std::time(nullptr);
-        known = ::localtime_r(&seconds, &parts) != nullptr;
-    }
+    host::CalendarDate date;
+    const bool known = sourceDateEpoch(seconds) ? host::utcDateOf(seconds, date) : host::localToday(date);
     if (!known) return DosDate{1980, 1, 1, 2};  // the first day of the DOS calendar
-    return DosDate{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday};
+    return DosDate{date.year, date.month, date.day, date.weekday};
 }
 
 std::string currentDirectory() {
     // A directory that cannot be listed or no longer exists is no place to work in:
     // the run ends before anything is written.
     if (const int code = dosview::currentDirectoryFailure(); code != 0) runtimeError(code);
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    std::string path = hostToDos(buffer.data());
+    const std::string hostPath = host::currentFolderPath();
+    if (hostPath.empty()) return {};
+    std::string path = hostToDos(hostPath);
     if (path.size() > MaxDirectoryLength) path.resize(MaxDirectoryLength);
     return path;
 }

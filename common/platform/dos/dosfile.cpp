@@ -1,29 +1,19 @@
 // Byte files and erase.
 #include "platform/dos/dosfile.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/dos/dosdir.hpp"
-#include "platform/dos/hostio.hpp"
+#include "platform/host/hostfiles.hpp"
 #include "platform/pc/runtime.hpp"
 
 namespace platform {
 
-namespace {
-
-int errnoCode() { return dosErrorFromErrno(errno); }
-
-}  // namespace
-
 ByteFile::~ByteFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) host::closeFile(fd_);
 }
 
 void ByteFile::open(std::string_view name) {
     if (fd_ >= 0) {
-        ::close(fd_);
+        host::closeFile(fd_);
         fd_ = -1;
     }
     // The map a search has just found and opened.
@@ -37,7 +27,7 @@ void ByteFile::open(std::string_view name) {
     if (!entry) return ioReport(FileNotFound);
     if (entry->kind == HostEntry::Kind::Directory) return ioReport(AccessDenied);
     const bool listed = entry->kind == HostEntry::Kind::File;
-    const int fd = listed ? hostio::openListedFile(entry->hostName) : hostio::openExisting(entry->hostName);
+    const int fd = listed ? host::openListedFile(entry->hostName) : host::openExisting(entry->hostName);
     if (fd < 0) return ioReport(-fd);
     fd_ = fd;
     positioned_ = listed;
@@ -49,12 +39,11 @@ void ByteFile::seek(std::int64_t position) {
     if (fd_ < 0) return ioReport(ErrorFileNotOpen);
     if (positioned_) {
         // What a seek to there would give: only a negative position is refused.
-        if (position < 0) return ioReport(dosErrorFromErrno(EINVAL));
+        if (position < 0) return ioReport(AccessDenied);
         position_ = position;
         return ioReport(0);
     }
-    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return ioReport(errnoCode());
-    ioReport(0);
+    ioReport(host::seekTo(fd_, position));
 }
 
 // Reads until `count` bytes are in or the file ends; 0 or the DOS code of a failure.
@@ -63,10 +52,10 @@ int ByteFile::transfer(void* buffer, std::size_t count, std::size_t& done) {
     auto* bytes = static_cast<char*>(buffer);
     while (done < count) {
         checkBreak();  // a pipe or device may keep the read waiting
-        const ssize_t n = positioned_ ? ::pread(fd_, bytes + done, count - done, static_cast<off_t>(position_))
-                                      : ::read(fd_, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errnoCode();
+        const std::int64_t n = positioned_ ? host::readAt(fd_, bytes + done, count - done, position_)
+                                           : host::readSome(fd_, bytes + done, count - done);
+        if (n == host::Interrupted) continue;
+        if (n < 0) return static_cast<int>(-n);
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
         position_ += n;
@@ -90,14 +79,13 @@ void ByteFile::close() {
     if (fd_ < 0) return ioReport(ErrorFileNotOpen);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return ioReport(errnoCode());
-    ioReport(0);
+    ioReport(host::closeFile(fd));
 }
 
 void eraseFile(std::string_view name) {
     const auto hostName = hostNameOf(name);
     if (!hostName) return ioReport(FileNotFound);
-    const int code = hostio::eraseHostFile(*hostName);
+    const int code = host::eraseHostFile(*hostName);
     if (code == 0) noteFileRemoved(*hostName);
     ioReport(code);
 }

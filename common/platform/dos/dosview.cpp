@@ -1,12 +1,6 @@
 #include "platform/dos/dosview.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -301,67 +295,18 @@ std::optional<std::size_t> View::findUpperBase(std::string_view upperBase) const
 
 namespace {
 
-// The DOS code of a current directory that cannot be listed: 3 when it was removed
-// (it stays open as the current directory but holds no names any more), 5 when it
-// cannot be read. `st` gets the directory's status.
-int directoryFailure(int fd, struct stat& st) {
-    if (::fstat(fd, &st) != 0) return AccessDenied;
-    if (st.st_nlink != 0) return 0;
-    // Some file systems count no links on directories; the host's own path of the
-    // current directory tells a removed one.
-    char path[4096];
-    return ::getcwd(path, sizeof path) == nullptr && errno == ENOENT ? PathNotFound : 0;
-}
-
-View::Stamp stampOf(const struct stat& st) {
-    return View::Stamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
-}
-
 // The entries of the current directory, or the DOS code of why it cannot be listed.
 int readDirectory(View& view) {
-    DIR* dir = ::opendir(".");
-    if (dir == nullptr) return errno == ENOENT ? PathNotFound : AccessDenied;
-    const int fd = ::dirfd(dir);
-    struct stat folder{};
-    if (const int code = directoryFailure(fd, folder); code != 0) {
-        ::closedir(dir);
-        return code;
-    }
-    // Taken before the names: a change made while they are read shows as a change.
-    view.stamp = stampOf(folder);
-    for (;;) {
-        errno = 0;
-        const dirent* item = ::readdir(dir);
-        if (item == nullptr) break;
-        const std::string_view name = item->d_name;
-        if (name == "." || name == "..") continue;
-        // The kind of entry comes with the name on most file systems; only links (which
-        // are followed: a dangling one is no file DOS could show) and entries of
-        // unknown kind are asked about. Sizes and the read-only mark are looked up by
-        // the search, for its hits only.
-        unsigned char type = item->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat st{};
-            if (::fstatat(fd, item->d_name, &st, 0) != 0) continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    struct Adder final : host::FolderSink {
+        View& view;
+        explicit Adder(View& v) : view(v) {}
+        void entry(std::string_view name, host::Kind kind, bool hidden) override {
+            std::uint8_t attributes = kind == host::Kind::Directory ? attr::Directory : attr::Archive;
+            if (hidden) attributes |= attr::Hidden;
+            view.add(name, attributes);
         }
-        std::uint8_t attributes = 0;
-        if (type == DT_DIR) {
-            attributes = attr::Directory;
-        } else if (type == DT_REG) {
-            attributes = attr::Archive;
-        } else {
-            // Pipes, sockets and devices are not files of a FAT disk (and opening a
-            // pipe would wait for a writer).
-            continue;
-        }
-        if (name.front() == '.') attributes |= attr::Hidden;
-        view.add(name, attributes);
-    }
-    const int failed = errno;
-    ::closedir(dir);
-    if (failed != 0) return failed == ENOENT ? PathNotFound : AccessDenied;
-    return 0;
+    } adder(view);
+    return host::listCurrentFolder(view.stamp, adder);
 }
 
 std::shared_ptr<View> cache;
@@ -399,19 +344,19 @@ void readAfresh() {
 // Whether the current directory's change time moved since the view was read (or
 // since the program's own last change), or it is another directory now.
 bool folderChanged() {
-    struct stat st{};
-    if (::stat(".", &st) != 0) return true;
-    return !(stampOf(st) == cache->stamp);
+    host::FolderStamp now;
+    if (!host::currentFolderStamp(now)) return true;
+    return !(now == cache->stamp);
 }
 
 // After the program's own change, which the view has taken in already, the folder as
 // it is now is the folder the view shows.
 void restamp() {
-    struct stat st{};
-    if (cache && ::stat(".", &st) == 0) cache->stamp = stampOf(st);
+    host::FolderStamp now;
+    if (cache && host::currentFolderStamp(now)) cache->stamp = now;
 }
 
-bool isHostPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
+bool isHostPath(std::string_view name) { return host::isPath(name); }
 
 // The view a change of the program's own can be applied to, or none: then the next
 // need reads the folder (a path into some folder, or a view a search still holds).
@@ -429,11 +374,6 @@ std::uint8_t createdAttributes(std::string_view hostName) {
 }
 
 }  // namespace
-
-bool View::Stamp::operator==(const Stamp& other) const {
-    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return sameFolder(other) && same(modified, other.modified) && same(changed, other.changed);
-}
 
 std::shared_ptr<const View> current() {
     if (!cache) {
@@ -488,33 +428,26 @@ void noteRenamed(std::string_view from, std::string_view to) {
 }
 
 bool describe(const char* hostPath, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
-    struct stat st{};
-    return ::stat(hostPath, &st) == 0 && describeStatus(st, listed, size, attributes);
+    host::Status status;
+    return host::statusOf(hostPath, status) && describeStatus(status, listed, size, attributes);
 }
 
-bool describeStatus(const struct stat& st, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
-    if (S_ISDIR(st.st_mode)) {
+bool describeStatus(const host::Status& status, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes) {
+    if (status.kind == host::Kind::Directory) {
         attributes = attr::Directory;
         size = 0;
-    } else if (S_ISREG(st.st_mode)) {
+    } else if (status.kind == host::Kind::File) {
         attributes = attr::Archive;
-        size = st.st_size;
+        size = status.size;
     } else {
         return false;
     }
-    if ((st.st_mode & S_IWUSR) == 0) attributes |= attr::ReadOnly;
+    if (status.readOnly) attributes |= attr::ReadOnly;
     if ((listed & attr::Hidden) != 0) attributes |= attr::Hidden;
     return true;
 }
 
-int currentDirectoryFailure() {
-    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? PathNotFound : AccessDenied;
-    struct stat st{};
-    const int code = directoryFailure(fd, st);
-    ::close(fd);
-    return code;
-}
+int currentDirectoryFailure() { return host::currentFolderFailure(); }
 
 void invalidate() {
     if (cache) earlier = std::move(cache);

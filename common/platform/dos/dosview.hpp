@@ -14,8 +14,6 @@
 // DOS name a packed 12-byte key, and one index of the entries sorted by DOS name.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "platform/dos/doskey.hpp"
+#include "platform/host/hostfiles.hpp"
 
 namespace platform::dosview {
 
@@ -67,14 +66,7 @@ public:
     bool finished() const { return named_; }
 
     // What the folder was when it was read: which directory, and its change times.
-    struct Stamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        struct timespec modified {};
-        struct timespec changed {};
-        bool sameFolder(const Stamp& other) const { return device == other.device && inode == other.inode; }
-        bool operator==(const Stamp& other) const;
-    };
+    using Stamp = host::FolderStamp;
     Stamp stamp;
 
 private:
@@ -120,8 +112,8 @@ void noteRenamed(std::string_view from, std::string_view to);
 // An entry's size and attributes as they are now (read-only included, hidden as
 // listed); false when it is no longer a file or directory.
 bool describe(const char* hostPath, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
-// The same from the status of the entry (a stat of it or of a descriptor opened on it).
-bool describeStatus(const struct stat& st, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
+// The same from the status of the entry (asked of it by name or of a descriptor opened on it).
+bool describeStatus(const host::Status& status, std::uint8_t listed, std::int64_t& size, std::uint8_t& attributes);
 
 // 0 when the current directory can be listed, else the DOS code of why not (3 or 5).
 int currentDirectoryFailure();

@@ -2,17 +2,13 @@
 // descriptors.
 #include "platform/dos/textfile.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/charset/cp437.hpp"
 #include "platform/dos/dosdir.hpp"
 #include "platform/dos/dosnames.hpp"
-#include "platform/dos/hostio.hpp"
+#include "platform/host/hostfiles.hpp"
 #include "platform/host/hostwrite.hpp"
 #include "platform/pc/runtime.hpp"
 #include "platform/pc/textfield.hpp"
@@ -62,8 +58,8 @@ void TextFile::reset() {
         const auto entry = findEntry(name_);
         if (!entry) return ioReport(FileNotFound);
         if (entry->kind == HostEntry::Kind::Directory) return ioReport(AccessDenied);
-        const int fd = entry->kind == HostEntry::Kind::File ? hostio::openListedFile(entry->hostName)
-                                                            : hostio::openExisting(entry->hostName);
+        const int fd = entry->kind == HostEntry::Kind::File ? host::openListedFile(entry->hostName)
+                                                            : host::openExisting(entry->hostName);
         if (fd < 0) return ioReport(-fd);
         fd_ = fd;
     } else if (fd_ < 0) {
@@ -81,20 +77,14 @@ void TextFile::reset() {
 void TextFile::resetRegularFile() {
     reset();
     if (mode_ != Mode::Input) return;
-    struct stat st{};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return;
+    host::Status status;
+    if (host::statusOfOpen(fd_, status) && status.kind == host::Kind::File) return;
     closeQuietly();
     ioReport(AccessDenied);
 }
 
 void TextFile::limitReadersTo(const TextFile& source) {
-    struct stat st{};
-    permissionLimit_ = 07777;
-    if (source.fd_ < 0 || ::fstat(source.fd_, &st) != 0) return;
-    // Owner, group, others: each class keeps its bits only where it may read the source.
-    constexpr mode_t classes[][2] = {{S_IRUSR, S_IRWXU}, {S_IRGRP, S_IRWXG}, {S_IROTH, S_IRWXO}};
-    for (const auto& [read, all] : classes)
-        if ((st.st_mode & read) == 0) permissionLimit_ &= ~static_cast<unsigned>(all);
+    permissionLimit_ = host::readersLimitOf(source.fd_);
 }
 
 void TextFile::rewrite() {
@@ -103,8 +93,8 @@ void TextFile::rewrite() {
         if (isPrinter_) {
             if (const int code = printer_.open(printTitle_); code != 0) return ioReport(code);
         } else {
-            hostio::Replacement replacement;
-            const int code = hostio::beginReplacement(hostNameForNew(name_), replacement, permissionLimit_);
+            host::Replacement replacement;
+            const int code = host::beginReplacement(hostNameForNew(name_), replacement, permissionLimit_);
             if (code != 0) return ioReport(code);
             if (!replacement.temporary.empty()) noteFileCreated(replacement.temporary);
             fd_ = replacement.fd;
@@ -148,12 +138,12 @@ int TextFile::release() {
         if (printer_.isOpen()) code = printer_.close();
     } else if (ownsFd_ && fd_ >= 0) {
         if (!replacedName_.empty()) {
-            hostio::Replacement replacement{fd_, replacedName_, temporaryName_, durable_};
+            host::Replacement replacement{fd_, replacedName_, temporaryName_, durable_};
             const bool temporary = !temporaryName_.empty();
             if (writeFailed_) {
-                hostio::abandonReplacement(replacement);
+                host::abandonReplacement(replacement);
             } else {
-                code = hostio::commitReplacement(replacement);
+                code = host::commitReplacement(replacement);
             }
             // Put in place, or given up and gone.
             if (temporary && code == 0 && !writeFailed_) {
@@ -161,7 +151,7 @@ int TextFile::release() {
             } else if (temporary) {
                 noteFileRemoved(temporaryName_);
             }
-        } else if (::close(fd_) != 0 && errno != EINTR && mode_ == Mode::Output) {
+        } else if (host::closeFile(fd_) != 0 && mode_ == Mode::Output) {
             // A file system may report a failed write only here.
             code = ErrorDiskWrite;
         }
@@ -181,10 +171,10 @@ bool TextFile::fill(int& code) {
         // Each block, and each wait a signal cut short: a line without an end (a huge
         // file, a device) is skipped block by block, and Ctrl-C ends it there.
         checkBreak();
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-        if (n < 0 && errno == EINTR) continue;
+        const std::int64_t n = host::readSome(fd_, buffer_.data(), buffer_.size());
+        if (n == host::Interrupted) continue;
         if (n <= 0) {
-            if (n < 0) code = dosErrorFromErrno(errno);
+            if (n < 0) code = static_cast<int>(-n);
             atEnd_ = true;
             return false;
         }

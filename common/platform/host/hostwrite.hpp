@@ -1,6 +1,6 @@
 // The one loop that hands bytes to a host descriptor: on after partial writes,
-// interruptions and a descriptor that would block. Async-signal-safe (only write()
-// and poll()), so signal handlers use it too.
+// interruptions and a descriptor that would block. On POSIX async-signal-safe (only
+// write() and poll()), so signal handlers use it too.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,10 @@
 #include "platform/host/unfinishedfiles.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/host/hostfiles.hpp"
 
 namespace platform {
 
@@ -49,7 +49,7 @@ void forgetUnfinishedFile(const char* hostName) {
 void removeUnfinishedFiles() {
     const int saved = errno;
     for (Slot& slot : slots)
-        if (slot.inUse.load()) ::unlink(slot.name);
+        if (slot.inUse.load()) host::removeQuietly(slot.name);
     errno = saved;
 }
 

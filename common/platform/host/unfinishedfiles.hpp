@@ -11,8 +11,8 @@ namespace platform {
 bool noteUnfinishedFile(const char* hostName);
 // The file is finished (put in place) or gone: it is no longer removed.
 void forgetUnfinishedFile(const char* hostName);
-// Removes every file still noted. Async-signal-safe (only unlink()), for the handlers of
-// the signals that end the program.
+// Removes every file still noted. Async-signal-safe (only unlink() on POSIX), for the
+// handlers of the signals that end the program.
 void removeUnfinishedFiles();
 
 }  // namespace platform

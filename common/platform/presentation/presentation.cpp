@@ -1,14 +1,12 @@
 #include "platform/presentation/presentation.hpp"
 
-#include <poll.h>
-
+#include "platform/host/hostfiles.hpp"
 #include "platform/pc/keyboard.hpp"
 
 namespace platform {
 
 void Presentation::waitForDevice(int fd, int milliseconds) {
-    pollfd out{fd, POLLOUT, 0};
-    ::poll(&out, 1, milliseconds);
+    host::waitWritable(fd, milliseconds);
 }
 
 namespace {

@@ -1,17 +1,11 @@
 #include "platform/printer/printer.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "platform/charset/cp437.hpp"
-#include "platform/host/brokenpipe.hpp"
 #include "platform/host/doserrors.hpp"
+#include "platform/host/hostfiles.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/presentation/services.hpp"
 
@@ -22,20 +16,14 @@ namespace {
 // How often a printer pipe that nobody reads yet is tried again.
 constexpr int ReaderWaitMilliseconds = 100;
 
-bool isFifo(const char* path) {
-    struct stat st{};
-    return ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
 // Opens the printer file or device for appending. It is not to block the program: a
 // pipe or device that holds it is waited on where Ctrl-Break is seen, and so is a pipe
 // with no reader yet (the printer is not switched on).
 int openPrinterFile(const char* path, int& fd) {
     for (;;) {
-        fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (fd >= 0) return 0;
-        if (errno == EINTR) continue;
-        if (errno != ENXIO || !isFifo(path)) return dosErrorFromErrno(errno);
+        bool noReaderYet = false;
+        const int code = host::openForAppending(path, fd, noReaderYet);
+        if (!noReaderYet) return code;
         waitForDevice(-1, ReaderWaitMilliseconds);
         if (breakRequested()) return ErrorDiskWrite;
     }
@@ -44,26 +32,17 @@ int openPrinterFile(const char* path, int& fd) {
 // Writes on until all is taken; a printer that takes nothing for now is waited for
 // (unless `mayWait` is false), the screen showing meanwhile.
 bool writeToDevice(int fd, const char* data, std::size_t size, bool mayWait) {
-    const BrokenPipeHeld held;
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!mayWait) return false;
+        std::size_t written = 0;
+        bool wouldBlock = false;
+        if (!host::writeSome(fd, data, size, written, wouldBlock)) {
+            if (!wouldBlock || !mayWait) return false;
             waitForDevice(fd);
-            if (breakRequested()) {
-                errno = EINTR;
-                return false;
-            }
+            if (breakRequested()) return false;
             continue;
         }
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        data += written;
+        size -= written;
     }
     return true;
 }
@@ -93,7 +72,7 @@ bool Printer::write(const char* data, std::size_t size) {
 
 int Printer::close() {
     int code = 0;
-    if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR) code = ErrorDiskWrite;
+    if (fd_ >= 0 && host::closeFile(fd_) != 0) code = ErrorDiskWrite;
     fd_ = -1;
     if (job_ && !finishPrintQueueJob(*job_)) code = ErrorDiskWrite;
     job_.reset();
@@ -103,7 +82,7 @@ int Printer::close() {
 void Printer::abandon(const char* data, std::size_t size) {
     if (fd_ >= 0) {
         if (size > 0) writeToDevice(fd_, data, size, false);
-        ::close(fd_);
+        host::closeFile(fd_);
         fd_ = -1;
     }
     if (job_) cancelPrintQueueJob(*job_);

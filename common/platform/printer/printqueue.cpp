@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/brokenpipe.hpp"
+#include "platform/host/posix/brokenpipe.hpp"
 #include "platform/host/doserrors.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/presentation/services.hpp"

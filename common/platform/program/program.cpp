@@ -1,8 +1,10 @@
 #include "platform/program/program.hpp"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +21,19 @@
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/pc/runtime.hpp"
+#include "platform/host/hostfiles.hpp"
 #include "platform/presentation/headless/headless.hpp"
+#if !defined(_WIN32)
 #include "platform/presentation/terminal/termcaps.hpp"
 #include "platform/presentation/terminal/terminal.hpp"
+#endif
 
 namespace platform {
 
 namespace {
+
+constexpr int StandardInput = 0;
+constexpr int StandardOutput = 1;
 
 // A descriptor the run opened for keys, closed when the run is over.
 struct KeyInput {
@@ -35,7 +43,7 @@ struct KeyInput {
     KeyInput(const KeyInput&) = delete;
     KeyInput& operator=(const KeyInput&) = delete;
     ~KeyInput() {
-        if (opened) ::close(fd);
+        if (opened) host::closeFile(fd);
     }
 };
 
@@ -64,6 +72,7 @@ std::unique_ptr<Presentation> makeHeadless() {
 
 }  // namespace
 
+#if !defined(_WIN32)
 // Where the terminal presentation reads keys when standard output is a terminal:
 // standard input when that is the terminal too, else the controlling terminal when
 // it is the one standard output shows (keys for a page prompt under `brindex <
@@ -79,6 +88,8 @@ int keyInputFor(int output, bool& opened) {
     opened = true;
     return tty;
 }
+
+#endif
 
 InfoRequest infoRequested(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -102,6 +113,7 @@ std::optional<int> answerInfoRequest(const ProgramInfo& info, int argc, const ch
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+#if !defined(_WIN32)
 // Why a program that needs a full-screen terminal cannot have this one.
 std::string fullScreenProblem() {
     const char* term = std::getenv("TERM");
@@ -111,6 +123,7 @@ std::string fullScreenProblem() {
     return std::string("needs a full-screen terminal, and TERM=") + term +
            " cannot place the cursor; set TERM to your terminal's type, or set QUORLAN_DISPLAY=headless";
 }
+#endif
 
 // The presentation QUORLAN_DISPLAY selects, or with none the one standard output
 // calls for: a terminal shows the console; a file or pipe gets the program's
@@ -122,16 +135,24 @@ std::unique_ptr<Presentation> choosePresentation(const ProgramInfo& info, KeyInp
     if (mode == "headless") return makeHeadless();
     if (mode != "terminal" && !mode.empty())
         throw std::runtime_error("QUORLAN_DISPLAY must be terminal or headless, not '" + mode + "'");
-    const bool outputTerminal = ::isatty(STDOUT_FILENO);
+#if defined(_WIN32)
+    // Until the console presentation is plugged in here, a program that needs no keys
+    // writes as it does into a file or pipe.
+    (void)keyInput;
+    if (!info.needsTerminal && info.plugins.withoutTerminal) return info.plugins.withoutTerminal();
+    throw std::runtime_error("needs a console; run it in one, or set QUORLAN_DISPLAY=headless");
+#else
+    const bool outputTerminal = host::isTerminal(StandardOutput);
     const bool fullScreen = outputTerminal && canAddressCursor(std::getenv("TERM"));
     if (outputTerminal && info.needsTerminal && !fullScreen) throw std::runtime_error(fullScreenProblem());
-    if (outputTerminal && (::isatty(STDIN_FILENO) || !info.needsTerminal)) {
-        keyInput.fd = keyInputFor(STDOUT_FILENO, keyInput.opened);
+    if (outputTerminal && (host::isTerminal(StandardInput) || !info.needsTerminal)) {
+        keyInput.fd = keyInputFor(StandardOutput, keyInput.opened);
         setGraphicsPresenterMaker(info.plugins.pictures);
-        return makeTerminalPresentation(keyInput.fd, STDOUT_FILENO, fullScreen);
+        return makeTerminalPresentation(keyInput.fd, StandardOutput, fullScreen);
     }
     if (!info.needsTerminal && info.plugins.withoutTerminal) return info.plugins.withoutTerminal();
     throw std::runtime_error("needs a terminal; run it in one, or set QUORLAN_DISPLAY=headless");
+#endif
 }
 
 // A fresh console, keyboard, error state and directory view, as a program finds the

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/charset/cp437.hpp"
+#include "platform/host/interrupts.hpp"
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/presentation/headless/pngwrite.hpp"
@@ -12,6 +13,8 @@ namespace platform {
 
 HeadlessPresentation::HeadlessPresentation(std::vector<KeyGroup> script, std::optional<std::filesystem::path> snapshots)
     : script_(std::move(script)), snapshots_(std::move(snapshots)) {}
+
+void HeadlessPresentation::start() { host::takeEndingRequests(); }
 
 void HeadlessPresentation::keyRead() {
     char name[16];
@@ -41,7 +44,10 @@ void HeadlessPresentation::delay(int) { keyRead(); }
 
 void HeadlessPresentation::waitRetrace() {}
 
-void HeadlessPresentation::finish(const ProgramEnd&) { snapshot("final"); }
+void HeadlessPresentation::finish(const ProgramEnd&) {
+    snapshot("final");
+    host::releaseEndingRequests();
+}
 
 std::string screenText(const std::uint8_t* textMemory) {
     std::string out;

@@ -1,6 +1,7 @@
 // The headless presentation: keys from a script, snapshots of the model written to a
 // directory at every key read and pause and once at the end. Delays and retraces are
-// not waited for.
+// not waited for. A hang-up or termination ends the run as in the other presentations,
+// once a file half written under a temporary name is gone.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,7 @@ public:
     // An absent snapshot directory means no snapshots.
     HeadlessPresentation(std::vector<KeyGroup> script, std::optional<std::filesystem::path> snapshots);
 
+    void start() override;
     void keyRead() override;
     void waitForKey() override;
     void pollKeys() override;

@@ -1,27 +1,9 @@
 #include "platform/presentation/pictures/cellwriter.hpp"
 
 #include "platform/charset/cp437.hpp"
+#include "platform/presentation/terminal/cursormove.hpp"
 
 namespace platform {
-
-namespace {
-
-// Unchanged cells this close ahead are written again instead of moving over them.
-constexpr int RewriteGap = 3;
-
-int nearestTextColour(Rgb rgb) {
-    int best = 0;
-    long bestDistance = -1;
-    for (int i = 0; i < 16; ++i) {
-        const Rgb c = VgaTextPalette[i];
-        const long dr = c.r - rgb.r, dg = c.g - rgb.g, db = c.b - rgb.b;
-        const long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) best = i, bestDistance = d;
-    }
-    return best;
-}
-
-}  // namespace
 
 std::string sgrRgb(ColourDepth depth, Rgb rgb, bool background) {
     switch (depth) {
@@ -66,29 +48,17 @@ void CellWriter::putCell(int x, int y, const CellGrid& grid, std::string& out) {
 }
 
 void CellWriter::moveTo(int x, int y, const CellGrid& grid, std::string& out) {
-    if (y_ == y && x_ == x) return;
-    if (y_ == y && x_ >= 0 && x_ < grid.width() && x > x_) {
-        const int gap = x - x_;
-        bool rewrite = gap <= RewriteGap;
-        for (int c = x_; rewrite && c < x; ++c) rewrite = sameColours(grid.at(c, y));
-        if (rewrite) {
-            for (int c = x_; c < x; ++c) putCell(c, y, grid, out);
-            return;
-        }
-        out += "\x1b[";
-        if (gap > 1) out += std::to_string(gap);
-        out += 'C';
-        x_ = x;
+    // The cursor's places count from 1 there, from 0 here.
+    const CursorAt from{x_ + 1, y_ + 1}, to{x + 1, y + 1};
+    if (from == to) return;
+    const int rewrite = rewritableCells(from, to, grid.width());
+    bool same = rewrite > 0;
+    for (int c = x_; same && c < x; ++c) same = sameColours(grid.at(c, y));
+    if (same) {
+        for (int c = x_; c < x; ++c) putCell(c, y, grid, out);
         return;
     }
-    if (x == 0 && y_ >= 0 && y == y_ + 1 && y < grid.height()) {
-        out += "\r\n";  // also ends a pending wrap; never below the grid, so never a scroll
-    } else {
-        out += "\x1b[";
-        if (y != 0 || x != 0) out += std::to_string(y + 1);
-        if (x != 0) out += ';' + std::to_string(x + 1);
-        out += 'H';
-    }
+    appendCursorMove(from, to, grid.width(), grid.height(), out);
     x_ = x;
     y_ = y;
 }

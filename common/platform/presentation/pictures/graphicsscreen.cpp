@@ -89,6 +89,61 @@ bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scal
     return true;
 }
 
+void GraphicsScreen::appendKittyChanges(const GraphicsImage& image, int scale, std::string& out) const {
+    constexpr int W = GraphicsImage::Width, H = GraphicsImage::Height;
+    std::array<bool, W> columnChanged{};
+    for (int y = 0; y < H; ++y) {
+        const std::uint8_t* now = image.pixels + y * W;
+        const std::uint8_t* was = shownPixels_.data() + y * W;
+        for (int x = 0; x < W; ++x) columnChanged[static_cast<std::size_t>(x)] |= now[x] != was[x];
+    }
+    // The smallest rectangle holding every changed pixel of columns `from` to `to`
+    // (there is one: the image differs from the shown one).
+    auto changedArea = [&](int from, int to) {
+        while (!columnChanged[static_cast<std::size_t>(from)]) ++from;
+        while (!columnChanged[static_cast<std::size_t>(to)]) --to;
+        auto rowChanged = [&](int y) {
+            return std::memcmp(image.pixels + y * W + from, shownPixels_.data() + y * W + from,
+                               static_cast<std::size_t>(to - from + 1)) != 0;
+        };
+        int top = 0, bottom = H - 1;
+        while (!rowChanged(top)) ++top;
+        while (!rowChanged(bottom)) --bottom;
+        return PixelArea{from, top, to - from + 1, bottom - top + 1};
+    };
+    const PixelArea area = changedArea(0, W - 1);
+    std::string best;
+    const bool patched = appendKittyPatch(image, scale, KittyImageId, area, best);
+    int patchedPixels = area.width * area.height;
+
+    // Changes on both sides of unchanged columns (the list and the map, say) may be
+    // shorter as two rectangles: split at the widest such gap.
+    int gapStart = 0, gapLength = 0;
+    for (int x = area.x; x < area.x + area.width;) {
+        int end = x;
+        while (!columnChanged[static_cast<std::size_t>(end)]) ++end;
+        if (end - x > gapLength) gapStart = x, gapLength = end - x;
+        x = end + 1;
+    }
+    if (patched && gapLength > 0) {
+        const PixelArea first = changedArea(area.x, gapStart - 1);
+        const PixelArea second = changedArea(gapStart + gapLength, area.x + area.width - 1);
+        std::string split;
+        if (appendKittyPatch(image, scale, KittyImageId, first, split) &&
+            appendKittyPatch(image, scale, KittyImageId, second, split) && split.size() < best.size()) {
+            std::swap(best, split);
+            patchedPixels = first.width * first.height + second.width * second.height;
+        }
+    }
+    // A change of most of the frame may be shorter sent whole.
+    if (!patched || patchedPixels * 2 > W * H) {
+        std::string whole = "\x1b[H";
+        appendKittyImage(image, scale, KittyImageId, whole);
+        if (!patched || whole.size() <= best.size()) std::swap(best, whole);
+    }
+    out += best;
+}
+
 void GraphicsScreen::remember(const GraphicsImage& image, int scale) {
     std::memcpy(shownPixels_.data(), image.pixels, shownPixels_.size());
     shownText_ = image.text ? *image.text : GraphicsText{};
@@ -112,8 +167,13 @@ void GraphicsScreen::update(const GraphicsImage& image, const TerminalGeometry& 
             }
             break;
         case GraphicsProtocol::Kitty:
-            out += "\x1b[?25l\x1b[H";
-            appendKittyImage(image, scale, KittyImageId, out);
+            out += "\x1b[?25l";
+            if (shownScale_ == scale) {
+                appendKittyChanges(image, scale, out);
+            } else {
+                out += "\x1b[H";
+                appendKittyImage(image, scale, KittyImageId, out);
+            }
             break;
     }
     remember(image, scale);

@@ -45,6 +45,10 @@ private:
     bool appendChangedSixelRows(const GraphicsImage& image, int scale, const TerminalGeometry& geometry,
                                 std::string& out) const;
 
+    // Appends a kitty edit of the shown image (at `scale`, as shown) replacing the
+    // rectangle of the pixels that differ, or the whole image where that is shorter.
+    void appendKittyChanges(const GraphicsImage& image, int scale, std::string& out) const;
+
     GraphicsProtocol protocol_;
     CellWriter cells_;
     std::unique_ptr<SymbolPicture> symbols_;

@@ -3,9 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
-
 
 namespace platform {
 
@@ -48,16 +48,37 @@ void appendPngChunk(const char (&type)[5], const std::uint8_t* data, std::size_t
     appendBigEndian(static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))), out);
 }
 
-// The scaled picture as an 8-bit palette PNG: one byte a pixel where RGB takes three,
-// so it deflates smaller. False when deflating fails.
-bool scaledPng(const GraphicsImage& image, int scale, std::vector<std::uint8_t>& png) {
-    const int width = GraphicsImage::Width * scale, height = GraphicsImage::Height * scale;
-    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width);  // the filter byte (0: none) first
+// The scaled pixels of `area` as an 8-bit palette PNG: one byte a pixel where RGB takes
+// three, so it deflates smaller. Its palette holds only the colours the area uses, and
+// each repeated row of a scaled frame row is filtered against the row above it, which
+// leaves it all zeros. False when deflating fails.
+bool scaledPng(const GraphicsImage& image, int scale, const PixelArea& area, std::vector<std::uint8_t>& png) {
+    const int width = area.width * scale, height = area.height * scale;
+    std::array<int, 256> entry;  // the PNG's palette entry of each frame colour; -1: unused
+    entry.fill(-1);
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) entry[image.at(x, y)] = 0;
+    }
+    std::vector<std::uint8_t> palette;
+    for (int c = 0, next = 0; c < 256; ++c) {
+        if (entry[static_cast<std::size_t>(c)] < 0) continue;
+        entry[static_cast<std::size_t>(c)] = next++;
+        const Rgb rgb = (*image.palette)[static_cast<std::size_t>(c)];
+        palette.insert(palette.end(), {rgb.r, rgb.g, rgb.b});
+    }
+
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width);  // the filter byte first
     static std::vector<std::uint8_t> rows;
     rows.assign(rowBytes * static_cast<std::size_t>(height), 0);
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = rows.data() + rowBytes * static_cast<std::size_t>(y) + 1;
-        for (int x = 0; x < width; ++x) *p++ = image.at(x / scale, y / scale);
+        std::uint8_t* p = rows.data() + rowBytes * static_cast<std::size_t>(y);
+        if (y % scale != 0) {
+            *p = 2;  // "up": the same as the row above, so zeros
+            continue;
+        }
+        *p++ = 0;  // "none"
+        for (int x = 0; x < width; ++x)
+            *p++ = static_cast<std::uint8_t>(entry[image.at(area.x + x / scale, area.y + y / scale)]);
     }
     static std::vector<std::uint8_t> packed;
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
@@ -71,14 +92,24 @@ bool scaledPng(const GraphicsImage& image, int scale, std::vector<std::uint8_t>&
     std::vector<std::uint8_t> header;
     appendBigEndian(static_cast<std::uint32_t>(width), header);
     appendBigEndian(static_cast<std::uint32_t>(height), header);
-    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette; deflate, no filter choice, no interlace
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette; deflate, filters per row, no interlace
     appendPngChunk("IHDR", header.data(), header.size(), png);
-    std::vector<std::uint8_t> palette;
-    for (const Rgb& c : *image.palette) palette.insert(palette.end(), {c.r, c.g, c.b});
     appendPngChunk("PLTE", palette.data(), palette.size(), png);
     appendPngChunk("IDAT", packed.data(), packedSize, png);
     appendPngChunk("IEND", nullptr, 0, png);
     return true;
+}
+
+// Appends the commands carrying `payload` (base64), the first with `keys`.
+void appendChunked(const std::string& keys, const std::string& payload, std::string& out) {
+    for (std::size_t at = 0; at < payload.size(); at += ChunkSize) {
+        const bool more = at + ChunkSize < payload.size();
+        out += "\x1b_G";
+        if (at == 0) out += keys;
+        out += more ? "m=1;" : "m=0;";
+        out.append(payload, at, ChunkSize);
+        out += "\x1b\\";
+    }
 }
 
 }  // namespace
@@ -112,7 +143,7 @@ void appendKittyImage(const GraphicsImage& image, int scale, std::uint32_t id, s
     const bool deflated = compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()), 1) == Z_OK;
     // A palette PNG is usually smaller still; whichever is smaller is sent.
     static std::vector<std::uint8_t> png;
-    const bool asPng = scaledPng(image, scale, png) && png.size() < (deflated ? packedSize : rgb.size());
+    const bool asPng = scaledPng(image, scale, {0, 0, GraphicsImage::Width, GraphicsImage::Height}, png) && png.size() < (deflated ? packedSize : rgb.size());
     std::string payload;
     if (asPng) appendBase64(png.data(), png.size(), payload);
     else if (deflated) appendBase64(packed.data(), packedSize, payload);
@@ -122,14 +153,48 @@ void appendKittyImage(const GraphicsImage& image, int scale, std::uint32_t id, s
                                      : "f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
                                            (deflated ? ",o=z" : "");
     const std::string first = "a=T," + format + ",i=" + std::to_string(id) + ",p=1,C=1,q=2,";
-    for (std::size_t at = 0; at < payload.size(); at += ChunkSize) {
-        const bool more = at + ChunkSize < payload.size();
-        out += "\x1b_G";
-        if (at == 0) out += first;
-        out += more ? "m=1;" : "m=0;";
-        out.append(payload, at, ChunkSize);
-        out += "\x1b\\";
+    appendChunked(first, payload, out);
+}
+
+bool appendKittyPatch(const GraphicsImage& image, int scale, std::uint32_t id, const PixelArea& area,
+                      std::string& out) {
+    scale = std::clamp(scale, 1, MaxPixelScale);
+    std::vector<std::uint8_t> png;
+    if (!scaledPng(image, scale, area, png)) return false;
+    // Each edit is one command: kitty (0.26) places the pixels of an edit sent in
+    // several chunks at the frame's corner, not where it was asked to, so a larger area
+    // goes in pieces, cut across its longer side.
+    const std::size_t payloadSize = (png.size() + 2) / 3 * 4;
+    if (payloadSize > ChunkSize && area.width * area.height > 1) {
+        // As many pieces as the payload would fill commands, with room to spare, each
+        // split again if it is still too long.
+        const bool rows = area.height >= area.width;
+        const int length = rows ? area.height : area.width;
+        const int pieces = std::min(length, static_cast<int>(payloadSize * 5 / 4 / ChunkSize) + 1);
+        std::string sent;
+        for (int k = 0; k < pieces; ++k) {
+            const int from = length * k / pieces, to = length * (k + 1) / pieces;
+            PixelArea piece = area;
+            if (rows) {
+                piece.y += from;
+                piece.height = to - from;
+            } else {
+                piece.x += from;
+                piece.width = to - from;
+            }
+            if (!appendKittyPatch(image, scale, id, piece, sent)) return false;
+        }
+        out += sent;
+        return true;
     }
+    std::string payload;
+    appendBase64(png.data(), png.size(), payload);
+    // An edit of the image's only frame (r=1), its pixels replaced (X=1) over the area.
+    out += "\x1b_Ga=f,r=1,X=1,f=100,i=" + std::to_string(id) + ",x=" + std::to_string(area.x * scale) +
+           ",y=" + std::to_string(area.y * scale) + ",q=2,m=0;";
+    out += payload;
+    out += "\x1b\\";
+    return true;
 }
 
 void appendKittyDelete(std::uint32_t id, std::string& out) {

@@ -7,7 +7,21 @@ namespace platform {
 
 namespace {
 
+constexpr int W = GraphicsImage::Width, H = GraphicsImage::Height;
 constexpr int BandHeight = 6;  // a sixel character holds six pixels stacked
+
+// Which frame columns a band paints.
+using Columns = std::array<bool, W>;
+
+// The unchanged gaps (in frame columns) a picture of changes may paint again in the
+// colours they have, tried for each band: skipping a gap breaks the run of every colour
+// on both sides of it, so between scattered changes painting through is often shorter.
+// The last one paints from the band's first change to its last.
+constexpr int GapsTried[] = {2, 6, 14, 30, W};
+
+// What defining a colour register costs, about, weighed against a band's bytes when a
+// band would be the first to use the colour.
+constexpr std::size_t RegisterBytes = 16;
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
@@ -25,28 +39,139 @@ void appendRun(std::string& out, char sixel, int count) {
     }
 }
 
+// The frame rows of one band, top to bottom (each frame row `scale` times).
+struct Band {
+    std::array<const std::uint8_t*, BandHeight> rows{};
+    int rowCount = 0;
+};
+
+// Appends the band's pixels in the columns `paint` marks, one pass per colour, and
+// marks the colours in `colours`.
+void appendBand(const Band& band, const Columns& paint, int scale, std::array<bool, 256>& colours, std::string& out) {
+    // The six rows as bits per colour and frame column; only the colours the band uses
+    // are touched and cleared again.
+    static std::array<std::array<std::uint8_t, W>, 256> bits;
+    std::array<bool, 256> used{};
+    std::array<std::uint8_t, 256> bandColours;
+    int colourCount = 0;
+    for (int i = 0; i < band.rowCount; ++i) {
+        const std::uint8_t* row = band.rows[static_cast<std::size_t>(i)];
+        const auto bit = static_cast<std::uint8_t>(1u << i);
+        for (int x = 0; x < W; ++x) {
+            if (!paint[static_cast<std::size_t>(x)]) continue;  // the terminal shows it already
+            const std::uint8_t c = row[x];
+            if (!used[c]) {
+                used[c] = true;
+                bandColours[static_cast<std::size_t>(colourCount++)] = c;
+                bits[c].fill(0);
+            }
+            bits[c][static_cast<std::size_t>(x)] |= bit;
+        }
+    }
+    std::sort(bandColours.begin(), bandColours.begin() + colourCount);
+    for (int k = 0; k < colourCount; ++k) {
+        const std::uint8_t c = bandColours[static_cast<std::size_t>(k)];
+        colours[c] = true;
+        const auto& columns = bits[c];
+        int last = W - 1;  // columns after the colour's last pixel are left out
+        while (columns[static_cast<std::size_t>(last)] == 0) --last;
+        if (k > 0) out += '$';  // back to the band's first column
+        out += '#';
+        appendNumber(out, c);
+        int x = 0;
+        while (x <= last) {
+            const std::uint8_t value = columns[static_cast<std::size_t>(x)];
+            int run = 1;
+            while (x + run <= last && columns[static_cast<std::size_t>(x + run)] == value) ++run;
+            appendRun(out, static_cast<char>('?' + value), run * scale);
+            x += run;
+        }
+    }
+}
+
+// The columns of `changed` and the gaps between them of at most `gap` columns.
+Columns withGapsFilled(const Columns& changed, int gap) {
+    Columns paint = changed;
+    int last = -1;  // the last changed column so far
+    for (int x = 0; x < W; ++x) {
+        if (!changed[static_cast<std::size_t>(x)]) continue;
+        if (last >= 0 && x - last - 1 <= gap) std::fill(paint.begin() + last + 1, paint.begin() + x, true);
+        last = x;
+    }
+    return paint;
+}
+
+// Appends the shortest of the band's pictures that paint its changed pixels, weighing
+// the registers it would be the first to need.
+void appendChangedBand(const Band& band, const std::uint8_t* const* shownRows, int scale,
+                       std::array<bool, 256>& colours, std::string& out) {
+    Columns changed{};
+    bool any = false;
+    for (int i = 0; i < band.rowCount; ++i) {
+        const std::uint8_t* now = band.rows[static_cast<std::size_t>(i)];
+        const std::uint8_t* was = shownRows[i];
+        for (int x = 0; x < W; ++x) {
+            if (now[x] != was[x]) changed[static_cast<std::size_t>(x)] = any = true;
+        }
+    }
+    if (!any) return;
+    static std::string best, trial;
+    std::array<bool, 256> bestColours{}, trialColours{};
+    std::size_t bestCost = 0;
+    auto tryColumns = [&](const Columns& paint, bool first) {
+        trial.clear();
+        trialColours.fill(false);
+        appendBand(band, paint, scale, trialColours, trial);
+        std::size_t cost = trial.size();
+        for (int c = 0; c < 256; ++c) {
+            if (trialColours[c] && !colours[c]) cost += RegisterBytes;
+        }
+        if (first || cost < bestCost) {
+            std::swap(best, trial);
+            bestColours = trialColours;
+            bestCost = cost;
+        }
+    };
+    tryColumns(changed, true);
+    for (const int gap : GapsTried) tryColumns(withGapsFilled(changed, gap), false);
+    out += best;
+    for (int c = 0; c < 256; ++c) colours[c] = colours[c] || bestColours[c];
+}
+
 }  // namespace
 
 void appendSixel(const GraphicsImage& image, int scale, std::string& out) {
     scale = std::clamp(scale, 1, MaxPixelScale);
-    appendSixelChanges(image, nullptr, scale, 0, GraphicsImage::Height * scale, out);
+    appendSixelChanges(image, nullptr, scale, 0, H * scale, out);
 }
 
 void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, int scale, int first, int end,
                         std::string& out) {
-    constexpr int W = GraphicsImage::Width, H = GraphicsImage::Height;
     scale = std::clamp(scale, 1, MaxPixelScale);
     first = std::clamp(first, 0, H * scale);
     end = std::clamp(end, first, H * scale);
     const int height = end - first;
-    // The frame row of each picture row: picture rows count from `first`.
-    auto frameRow = [&](int y) { return (first + y) / scale; };
 
-    // The six rows of each band, as bits per colour and frame column; only the
-    // colours a band uses are touched and cleared again.
-    static std::array<std::array<std::uint8_t, W>, 256> bits;
-    std::array<bool, 256> used{};
-    std::array<std::uint8_t, 256> bandColours;
+    // The bands first, since the registers they use are defined before them.
+    static std::string bands;
+    bands.clear();
+    std::array<bool, 256> colours{};
+    Columns every;
+    every.fill(true);
+    for (int top = 0; top < height; top += BandHeight) {
+        Band band;
+        std::array<const std::uint8_t*, BandHeight> shownRows{};
+        band.rowCount = std::min(BandHeight, height - top);
+        for (int i = 0; i < band.rowCount; ++i) {
+            // Picture rows count from `first`.
+            const int frameRow = (first + top + i) / scale;
+            band.rows[static_cast<std::size_t>(i)] = image.pixels + frameRow * W;
+            if (shown) shownRows[static_cast<std::size_t>(i)] = shown + frameRow * W;
+        }
+        if (top > 0) bands += '-';
+        if (shown) appendChangedBand(band, shownRows.data(), scale, colours, bands);
+        else appendBand(band, every, scale, colours, bands);
+    }
 
     // Raster attributes: square pixels, the picture's size (so the terminal knows the
     // whole area even where a band ends early). P2 = 1: a pixel given no bit keeps
@@ -55,16 +180,8 @@ void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, i
     appendNumber(out, W * scale);
     out += ';';
     appendNumber(out, height);
-
-    std::array<bool, 256> defined{};
-    if (height > 0) {
-        const int firstRow = frameRow(0), lastRow = frameRow(height - 1);
-        for (int i = firstRow * W; i < (lastRow + 1) * W; ++i) {
-            if (!shown || shown[i] != image.pixels[i]) defined[image.pixels[i]] = true;
-        }
-    }
     for (int c = 0; c < 256; ++c) {
-        if (!defined[c]) continue;
+        if (!colours[c]) continue;
         const Rgb rgb = (*image.palette)[c];
         out += '#';
         appendNumber(out, c);
@@ -75,46 +192,7 @@ void appendSixelChanges(const GraphicsImage& image, const std::uint8_t* shown, i
         out += ';';
         appendNumber(out, percent(rgb.b));
     }
-
-    for (int top = 0; top < height; top += BandHeight) {
-        int colourCount = 0;
-        const int rowsInBand = std::min(BandHeight, height - top);
-        for (int i = 0; i < rowsInBand; ++i) {
-            const std::uint8_t* row = image.pixels + frameRow(top + i) * W;
-            const std::uint8_t* shownRow = shown ? shown + frameRow(top + i) * W : nullptr;
-            const auto bit = static_cast<std::uint8_t>(1u << i);
-            for (int x = 0; x < W; ++x) {
-                const std::uint8_t c = row[x];
-                if (shownRow && shownRow[x] == c) continue;  // the terminal shows it already
-                if (!used[c]) {
-                    used[c] = true;
-                    bandColours[static_cast<std::size_t>(colourCount++)] = c;
-                    bits[c].fill(0);
-                }
-                bits[c][static_cast<std::size_t>(x)] |= bit;
-            }
-        }
-        std::sort(bandColours.begin(), bandColours.begin() + colourCount);
-        for (int k = 0; k < colourCount; ++k) {
-            const std::uint8_t c = bandColours[static_cast<std::size_t>(k)];
-            used[c] = false;
-            const auto& columns = bits[c];
-            int last = W - 1;  // columns after the colour's last pixel are left out
-            while (columns[static_cast<std::size_t>(last)] == 0) --last;
-            if (k > 0) out += '$';  // back to the band's first column
-            out += '#';
-            appendNumber(out, c);
-            int x = 0;
-            while (x <= last) {
-                const std::uint8_t value = columns[static_cast<std::size_t>(x)];
-                int run = 1;
-                while (x + run <= last && columns[static_cast<std::size_t>(x + run)] == value) ++run;
-                appendRun(out, static_cast<char>('?' + value), run * scale);
-                x += run;
-            }
-        }
-        if (top + BandHeight < height) out += '-';
-    }
+    out += bands;
     out += "\x1b\\";
 }
 

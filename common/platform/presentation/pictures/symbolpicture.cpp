@@ -138,17 +138,9 @@ SymbolPicture::Canvas& SymbolPicture::canvasFor(int cols, int rows) {
 }
 #endif
 
-void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& grid) {
-    cellScale = std::max(cellScale, 1);
-    static const GraphicsText noText{};
-    const GraphicsText& text = image.text ? *image.text : noText;
-    const bool whole = !known_ || lastScale_ != cellScale || grid.width() != BaseColumns * cellScale ||
-                       grid.height() != BaseRows * cellScale;
-    if (whole) grid.resize(BaseColumns * cellScale, BaseRows * cellScale);
-
-    // The 8 x 8 cells libchafa must work out again: those without text now whose pixels
-    // changed or that held text before. Cells with text are drawn as characters anyway.
-    int left = GraphicsColumns, right = -1, top = GraphicsRows, bottom = -1;
+// Cells with text now are left out: they are drawn as characters anyway.
+GlyphArea SymbolPicture::changedArea(const GraphicsImage& image, const GraphicsText& text, bool whole) const {
+    GlyphArea area;
     for (int r = 0; r < GraphicsRows; ++r) {
         for (int c = 0; c < GraphicsColumns; ++c) {
             if (textAt(text, c, r).drawn) continue;
@@ -157,77 +149,87 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
                 const std::size_t at = static_cast<std::size_t>(y * FrameWidth + c * GlyphSize);
                 changed = std::memcmp(&lastPixels_[at], image.pixels + at, GlyphSize) != 0;
             }
-            if (!changed) continue;
-            left = std::min(left, c), right = std::max(right, c);
-            top = std::min(top, r), bottom = std::max(bottom, r);
+            if (changed) area.add(c, r);
         }
     }
+    return area;
+}
+
+void SymbolPicture::remember(const GraphicsImage& image, const GraphicsText& text, int cellScale) {
     std::memcpy(lastPixels_.data(), image.pixels, lastPixels_.size());
     lastText_ = text;
     lastScale_ = cellScale;
     known_ = true;
+}
 
-    // Each 8 x 8 cell covers 2 x 1 terminal cells (times the scale), each terminal cell
-    // 8 x 8 canvas pixels: the frame is scaled up nearest neighbour by whole factors, so
-    // libchafa sees the palette colours unmixed.
-    const int cellsWide = 2 * cellScale, cellsHigh = cellScale;
+namespace {
+
+// Without libchafa each cell is an upper half block: its top half's pixel as the
+// foreground, its bottom half's as the background.
+void drawHalfBlocks(const GraphicsImage& image, const GlyphArea& area, CellSpan span, CellGrid& grid) {
     const GraphicsPalette& palette = *image.palette;
-    if (right >= 0 && !chafaLoaded()) {
-        // Without libchafa each cell is an upper half block: its top half's pixel as the
-        // foreground, its bottom half's as the background.
-        const int cols = (right - left + 1) * cellsWide, rows = (bottom - top + 1) * cellsHigh;
-        for (int y = 0; y < rows; ++y) {
-            const int upperY = top * GlyphSize + (2 * y * GlyphSize) / (2 * cellsHigh);
-            const int lowerY = top * GlyphSize + ((2 * y + 1) * GlyphSize) / (2 * cellsHigh);
-            for (int x = 0; x < cols; ++x) {
-                const int frameX = left * GlyphSize + (x * GlyphSize) / cellsWide;
-                const Rgb upper = palette[image.at(frameX, upperY)], lower = palette[image.at(frameX, lowerY)];
-                // A cell of one colour is a blank, as libchafa gives it.
-                grid.at(left * cellsWide + x, top * cellsHigh + y) = {upper == lower ? U' ' : U'\u2580', upper, lower};
-            }
+    const int cols = area.columns() * span.wide, rows = area.rows() * span.high;
+    for (int y = 0; y < rows; ++y) {
+        const int upperY = area.top * GlyphSize + (2 * y * GlyphSize) / (2 * span.high);
+        const int lowerY = area.top * GlyphSize + ((2 * y + 1) * GlyphSize) / (2 * span.high);
+        for (int x = 0; x < cols; ++x) {
+            const int frameX = area.left * GlyphSize + (x * GlyphSize) / span.wide;
+            const Rgb upper = palette[image.at(frameX, upperY)], lower = palette[image.at(frameX, lowerY)];
+            // A cell of one colour is a blank, as libchafa gives it.
+            grid.at(area.left * span.wide + x, area.top * span.high + y) = {upper == lower ? U' ' : U'\u2580', upper, lower};
         }
     }
+}
+
 #if QUORLAN_CHAFA
-    else if (right >= 0) {
-        const Chafa& lib = *chafa();
-        const int cols = (right - left + 1) * cellsWide, rows = (bottom - top + 1) * cellsHigh;
-        Canvas& area = canvasFor(cols, rows);
-        const int sx = cellsWide * ChafaCell / GlyphSize, sy = cellsHigh * ChafaCell / GlyphSize;
-        std::uint8_t* out = area.rgb.data();
-        for (int y = top * GlyphSize; y < (bottom + 1) * GlyphSize; ++y) {
-            std::uint8_t* row = out;
-            for (int x = left * GlyphSize; x < (right + 1) * GlyphSize; ++x) {
-                const Rgb c = palette[image.at(x, y)];
-                for (int i = 0; i < sx; ++i) {
-                    *out++ = c.r;
-                    *out++ = c.g;
-                    *out++ = c.b;
-                }
-            }
-            const std::size_t rowBytes = static_cast<std::size_t>(out - row);
-            for (int i = 1; i < sy; ++i) {
-                std::memcpy(out, row, rowBytes);
-                out += rowBytes;
+// The area's pixels in `rgb`, each terminal cell's share of the frame scaled up to
+// libchafa's 8 x 8 canvas pixels nearest neighbour by whole factors, so that it sees
+// the palette colours unmixed.
+void scaleForChafa(const GraphicsImage& image, const GlyphArea& area, CellSpan span, std::vector<std::uint8_t>& rgb) {
+    const GraphicsPalette& palette = *image.palette;
+    const int sx = span.wide * ChafaCell / GlyphSize, sy = span.high * ChafaCell / GlyphSize;
+    std::uint8_t* out = rgb.data();
+    for (int y = area.top * GlyphSize; y < (area.bottom + 1) * GlyphSize; ++y) {
+        std::uint8_t* row = out;
+        for (int x = area.left * GlyphSize; x < (area.right + 1) * GlyphSize; ++x) {
+            const Rgb c = palette[image.at(x, y)];
+            for (int i = 0; i < sx; ++i) {
+                *out++ = c.r;
+                *out++ = c.g;
+                *out++ = c.b;
             }
         }
-        const int width = cols * ChafaCell, height = rows * ChafaCell;
-        lib.chafa_canvas_draw_all_pixels(area.canvas, CHAFA_PIXEL_RGB8, area.rgb.data(), width, height, width * 3);
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < cols; ++x) {
-                Cell& cell = grid.at(left * cellsWide + x, top * cellsHigh + y);
-                gint fg = 0, bg = 0;
-                lib.chafa_canvas_get_colors_at(area.canvas, x, y, &fg, &bg);
-                cell.ch = lib.chafa_canvas_get_char_at(area.canvas, x, y);
-                cell.fg = fg < 0 ? palette[0] : unpacked(fg);
-                cell.bg = bg < 0 ? palette[0] : unpacked(bg);
-            }
+        const std::size_t rowBytes = static_cast<std::size_t>(out - row);
+        for (int i = 1; i < sy; ++i) {
+            std::memcpy(out, row, rowBytes);
+            out += rowBytes;
         }
     }
+}
+
+// The symbols and colours libchafa chose, into the area's cells of `grid`; a colour it
+// leaves unset is colour 0.
+void readChafaCells(ChafaCanvas* canvas, const GlyphArea& area, CellSpan span, const GraphicsPalette& palette,
+                    CellGrid& grid) {
+    const Chafa& lib = *chafa();
+    const int cols = area.columns() * span.wide, rows = area.rows() * span.high;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            Cell& cell = grid.at(area.left * span.wide + x, area.top * span.high + y);
+            gint fg = 0, bg = 0;
+            lib.chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
+            cell.ch = lib.chafa_canvas_get_char_at(canvas, x, y);
+            cell.fg = fg < 0 ? palette[0] : unpacked(fg);
+            cell.bg = bg < 0 ? palette[0] : unpacked(bg);
+        }
+    }
+}
 #endif
 
-    // Text: a run of text cells is written as a run of characters from its first cell
-    // on, followed by blanks, so words read as words; the blanks are the glyphs'
-    // background, colour 0.
+// Text: a run of text cells is written as a run of characters from its first cell
+// on, followed by blanks, so words read as words; the blanks are the glyphs'
+// background, colour 0.
+void putText(const GraphicsText& text, const GraphicsPalette& palette, CellSpan span, CellGrid& grid) {
     const Rgb black = palette[0];
     for (int r = 0; r < GraphicsRows; ++r) {
         for (int c = 0; c < GraphicsColumns;) {
@@ -238,10 +240,10 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
             int end = c;
             while (end < GraphicsColumns && textAt(text, end, r).drawn) ++end;
             const int length = end - c;
-            const int textRow = r * cellsHigh + (cellsHigh - 1) / 2;
-            for (int y = r * cellsHigh; y < (r + 1) * cellsHigh; ++y) {
-                for (int i = 0; i < length * cellsWide; ++i) {
-                    Cell& cell = grid.at(c * cellsWide + i, y);
+            const int textRow = r * span.high + (span.high - 1) / 2;
+            for (int y = r * span.high; y < (r + 1) * span.high; ++y) {
+                for (int i = 0; i < length * span.wide; ++i) {
+                    Cell& cell = grid.at(c * span.wide + i, y);
                     if (y == textRow && i < length) {
                         const GraphicsTextCell& glyph = textAt(text, c + i, r);
                         cell = {cp437ToUnicode(glyph.ch), palette[glyph.colour], black};
@@ -253,6 +255,38 @@ void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& 
             c = end;
         }
     }
+}
+
+}  // namespace
+
+#if QUORLAN_CHAFA
+void SymbolPicture::drawSymbols(const GraphicsImage& image, const GlyphArea& area, CellSpan span, CellGrid& grid) {
+    const int cols = area.columns() * span.wide, rows = area.rows() * span.high;
+    Canvas& canvas = canvasFor(cols, rows);
+    scaleForChafa(image, area, span, canvas.rgb);
+    const int width = cols * ChafaCell, height = rows * ChafaCell;
+    chafa()->chafa_canvas_draw_all_pixels(canvas.canvas, CHAFA_PIXEL_RGB8, canvas.rgb.data(), width, height, width * 3);
+    readChafaCells(canvas.canvas, area, span, *image.palette, grid);
+}
+#else
+// Never called: without libchafa's headers the library is never loaded.
+void SymbolPicture::drawSymbols(const GraphicsImage&, const GlyphArea&, CellSpan, CellGrid&) {}
+#endif
+
+void SymbolPicture::render(const GraphicsImage& image, int cellScale, CellGrid& grid) {
+    cellScale = std::max(cellScale, 1);
+    static const GraphicsText noText{};
+    const GraphicsText& text = image.text ? *image.text : noText;
+    const bool whole = !known_ || lastScale_ != cellScale || grid.width() != BaseColumns * cellScale ||
+                       grid.height() != BaseRows * cellScale;
+    if (whole) grid.resize(BaseColumns * cellScale, BaseRows * cellScale);
+    const GlyphArea changed = changedArea(image, text, whole);
+    remember(image, text, cellScale);
+    // Each 8 x 8 cell covers 2 x 1 terminal cells, times the scale.
+    const CellSpan span{2 * cellScale, cellScale};
+    if (!changed.empty() && chafaLoaded()) drawSymbols(image, changed, span, grid);
+    else if (!changed.empty()) drawHalfBlocks(image, changed, span, grid);
+    putText(text, *image.palette, span, grid);
 }
 
 }  // namespace platform

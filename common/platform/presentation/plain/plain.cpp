@@ -1,19 +1,18 @@
 #include "platform/presentation/plain/plain.hpp"
 
-#include <unistd.h>
-
-#include <csignal>
 #include <string>
 
 #include "platform/charset/cp437.hpp"
 #include "platform/host/hostwrite.hpp"
-#include "platform/host/unfinishedfiles.hpp"
+#include "platform/host/interrupts.hpp"
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 
 namespace platform {
 
 namespace {
+
+constexpr int StandardError = 2;
 
 class PlainStream : public ConsoleStream {
 public:
@@ -34,7 +33,7 @@ public:
     void clearedScreen() override {}
     void videoModeSet(int) override {}
     void flush() {
-        writeAll(STDERR_FILENO, out_.data(), out_.size());  // nowhere to report a failure
+        writeAll(StandardError, out_.data(), out_.size());  // nowhere to report a failure
         out_.clear();
     }
 
@@ -42,56 +41,16 @@ private:
     std::string out_;
 };
 
-void onInterrupt(int) { requestBreak(); }
-
-// Hang-up and termination end the program as they would without us, once a file half
-// written under a temporary name is gone.
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP};
-struct sigaction previousEnding[sizeof EndingSignals / sizeof EndingSignals[0]];
-bool endingTaken[sizeof EndingSignals / sizeof EndingSignals[0]] = {};
-
-void onEndingSignal(int sig) {
-    removeUnfinishedFiles();
-    for (std::size_t i = 0; i < sizeof EndingSignals / sizeof EndingSignals[0]; ++i)
-        if (EndingSignals[i] == sig) ::sigaction(sig, &previousEnding[i], nullptr);
-    ::raise(sig);  // delivered as soon as this handler returns
-}
-
-void takeEndingSignals() {
-    for (std::size_t i = 0; i < sizeof EndingSignals / sizeof EndingSignals[0]; ++i) {
-        // Ignored on purpose (nohup), it stays ignored.
-        if (::sigaction(EndingSignals[i], nullptr, &previousEnding[i]) != 0 ||
-            previousEnding[i].sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = onEndingSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(EndingSignals[i], &action, nullptr);
-        endingTaken[i] = true;
-    }
-}
-
-void releaseEndingSignals() {
-    for (std::size_t i = 0; i < sizeof EndingSignals / sizeof EndingSignals[0]; ++i) {
-        if (endingTaken[i]) ::sigaction(EndingSignals[i], &previousEnding[i], nullptr);
-        endingTaken[i] = false;
-    }
-}
+void onInterrupt() { requestBreak(); }
 
 class PlainPresentation : public Presentation {
 public:
     void start() override {
         console().setStream(&stream_);
-        takeEndingSignals();
+        host::takeEndingRequests();
         // Ctrl-C is Ctrl-Break here too, which the program acts on at its next output or
-        // file operation (exit code 255), instead of being killed halfway. Ignored on
-        // purpose (a background job of a script), it stays ignored.
-        if (::sigaction(SIGINT, nullptr, &previousInterrupt_) != 0 || previousInterrupt_.sa_handler == SIG_IGN) return;
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, nullptr);
-        interruptTaken_ = true;
+        // file operation (exit code 255), instead of being killed halfway.
+        host::takeInterrupt(onInterrupt);
     }
     void waitForKey() override {
         stream_.flush();
@@ -103,16 +62,13 @@ public:
     void finish(const ProgramEnd&) override {
         stream_.flush();
         console().setStream(nullptr);
-        if (interruptTaken_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
-        interruptTaken_ = false;
-        releaseEndingSignals();
+        host::releaseInterrupt();
+        host::releaseEndingRequests();
     }
     bool standardOutputIsDevice() const override { return false; }
 
 private:
     PlainStream stream_;
-    struct sigaction previousInterrupt_ {};
-    bool interruptTaken_ = false;
 };
 
 }  // namespace

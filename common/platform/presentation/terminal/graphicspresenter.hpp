@@ -1,6 +1,6 @@
 // The part of the terminal presentation that draws mode 13h. It lives in a library of
 // its own (it needs libchafa), which a program that shows graphics plugs in at start-up;
-// without it the terminal shows a plain text sketch of the graphics screen.
+// without it mode 13h is not drawn (only such a program sets it).
 #pragma once
 
 #include <memory>
@@ -32,7 +32,7 @@ public:
 
 using GraphicsPresenterMaker = std::unique_ptr<GraphicsPresenter> (*)(ColourDepth depth, GraphicsProtocol protocol);
 
-// Plugs in the graphics presentation (in terminal.cpp; a null maker unplugs it).
+// Plugs in the graphics presentation (in terminalscreen.cpp; a null maker unplugs it).
 void setGraphicsPresenterMaker(GraphicsPresenterMaker maker);
 
 }  // namespace platform

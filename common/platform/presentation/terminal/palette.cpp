@@ -57,6 +57,16 @@ int nearestXterm256(Rgb rgb) {
     return best;
 }
 
+int nearestTextColour(Rgb rgb) {
+    int best = 0;
+    int bestDistance = -1;
+    for (int i = 0; i < 16; ++i) {
+        const int d = distance(VgaTextPalette[i], rgb.r, rgb.g, rgb.b);
+        if (bestDistance < 0 || d < bestDistance) best = i, bestDistance = d;
+    }
+    return best;
+}
+
 std::string sgrColour(ColourDepth depth, int colour, bool background) {
     colour &= 15;
     switch (depth) {

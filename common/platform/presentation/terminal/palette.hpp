@@ -22,6 +22,9 @@ ColourDepth colourDepthFor(const char* term, const char* colorterm);
 // Colours 0..15 are left out because users retheme them.
 int nearestXterm256(Rgb rgb);
 
+// The PC text colour (0..15) closest to `rgb`.
+int nearestTextColour(Rgb rgb);
+
 // The SGR parameters that show PC colour 0..15 as foreground or background
 // ("38;2;170;0;0", "38;5;124", "31", "101").
 std::string sgrColour(ColourDepth depth, int colour, bool background);

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "platform/charset/cp437.hpp"
+#include "platform/presentation/terminal/cursormove.hpp"
 
 namespace platform {
 
 namespace {
-
-// Unchanged cells this close ahead are written again instead of moving over them: it
-// costs no more than a cursor movement.
-constexpr int RewriteGap = 3;
 
 // Moving rows pays only when it saves about this many rows' worth of cells: the rows
 // it opens are drawn in full.
@@ -71,32 +68,16 @@ void ScreenWriter::putCell(int col, int row, const TextMemory& screen, std::stri
 }
 
 void ScreenWriter::moveTo(int col, int row, const TextMemory& screen, std::string& out) {
-    if (row_ == row && col_ == col) return;
-    if (row_ == row && col_ >= 1 && col_ <= Columns && col > col_) {
-        const int gap = col - col_;
-        bool sameColours = gap <= RewriteGap;
-        for (int c = col_; sameColours && c < col; ++c) sameColours = screen[cellOffset(c, row) + 1] == attr_;
-        if (sameColours) {
-            for (int c = col_; c < col; ++c) putCell(c, row, screen, out);
-            return;
-        }
-        out += "\x1b[";
-        if (gap > 1) appendNumber(out, gap);
-        out += 'C';
-        col_ = col;
+    const CursorAt from{col_, row_}, to{col, row};
+    if (from == to) return;
+    const int rewrite = rewritableCells(from, to, Columns);
+    bool sameColours = rewrite > 0;
+    for (int c = col_; sameColours && c < col; ++c) sameColours = screen[cellOffset(c, row) + 1] == attr_;
+    if (sameColours) {
+        for (int c = col_; c < col; ++c) putCell(c, row, screen, out);
         return;
     }
-    if (col == 1 && row_ >= 1 && row == row_ + 1) {
-        out += "\r\n";  // also ends a pending wrap; the row above the bottom never scrolls
-    } else {
-        out += "\x1b[";
-        if (row != 1 || col != 1) appendNumber(out, row);
-        if (col != 1) {
-            out += ';';
-            appendNumber(out, col);
-        }
-        out += 'H';
-    }
+    appendCursorMove(from, to, Columns, Rows, out);
     col_ = col;
     row_ = row;
 }

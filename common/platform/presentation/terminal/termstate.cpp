@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/host/hostwrite.hpp"
+#include "platform/host/posix/signals.hpp"
 #include "platform/host/unfinishedfiles.hpp"
 #include "platform/pc/keyboard.hpp"
 
@@ -37,12 +38,7 @@ std::atomic<int> outputFd{STDOUT_FILENO};
 constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
 constexpr int EventSignals[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
 
-struct SavedAction {
-    int signal;
-    struct sigaction action;
-};
-SavedAction previous[sizeof FatalSignals / sizeof FatalSignals[0] + sizeof EventSignals / sizeof EventSignals[0]];
-int previousCount = 0;
+host::TakenSignals handlers;
 
 void writeScreen(const char* bytes) { writeAll(outputFd.load(), bytes, std::strlen(bytes)); }
 
@@ -99,21 +95,13 @@ void restoreForSignal(bool ending) {
     ::tcflush(inputFd.load(), TCIFLUSH);
 }
 
-const struct sigaction* previousAction(int sig) {
-    for (int i = 0; i < previousCount; ++i)
-        if (previous[i].signal == sig) return &previous[i].action;
-    return nullptr;
-}
-
 void onFatalSignal(int sig) {
     restoreForSignal(true);
     removeUnfinishedFiles();  // a file half written under a temporary name
     taken.store(false);
     // Then whatever would have happened without us (the default action, or the handler
     // that was there before: a sanitizer's report, for instance).
-    if (const struct sigaction* before = previousAction(sig)) ::sigaction(sig, before, nullptr);
-    else ::signal(sig, SIG_DFL);
-    ::raise(sig);  // delivered as soon as this handler returns
+    handlers.passOn(sig);
 }
 
 void onEventSignal(int sig) {
@@ -146,16 +134,6 @@ void onEventSignal(int sig) {
     wake();
 }
 
-void install(int sig, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a wait must see the signal
-    SavedAction& slot = previous[previousCount++];
-    slot.signal = sig;
-    ::sigaction(sig, &action, &slot.action);
-}
-
 void restoreAtExit() {
     // exit() from somewhere without the program's end: still leave the terminal sane.
     if (!taken.load()) return;
@@ -186,14 +164,10 @@ bool takeTerminal(int input, int output) {
     enterBytes.store("");
     leaveBytes.store("");
     lent.store(false);
-    previousCount = 0;
-    for (const int sig : FatalSignals) {
-        // A signal ignored on purpose (nohup) stays ignored.
-        struct sigaction current {};
-        if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        install(sig, onFatalSignal);
-    }
-    for (const int sig : EventSignals) install(sig, onEventSignal);
+    handlers.releaseAll();
+    // A signal that ends the program and is ignored on purpose (nohup) stays ignored.
+    for (const int sig : FatalSignals) handlers.take(sig, onFatalSignal, true);
+    for (const int sig : EventSignals) handlers.take(sig, onEventSignal, false);
     rawInForce.store(false);
     taken.store(true);
     if (inForeground()) applyRaw(TCSADRAIN);
@@ -212,8 +186,7 @@ void releaseTerminal() {
         ::tcflush(inputFd.load(), TCIFLUSH);
     }
     taken.store(false);
-    for (int i = previousCount - 1; i >= 0; --i) ::sigaction(previous[i].signal, &previous[i].action, nullptr);
-    previousCount = 0;
+    handlers.releaseAll();
     enterBytes.store("");
     leaveBytes.store("");
 }

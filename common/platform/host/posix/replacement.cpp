@@ -1,4 +1,5 @@
-#include "platform/dos/hostio.hpp"
+// Opening, reading, replacing and erasing files on a POSIX host.
+#include "platform/host/hostfiles.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,9 +10,10 @@
 #include <ctime>
 
 #include "platform/host/doserrors.hpp"
+#include "platform/host/posix/signals.hpp"
 #include "platform/host/unfinishedfiles.hpp"
 
-namespace platform::hostio {
+namespace platform::host {
 
 namespace {
 
@@ -28,28 +30,6 @@ int openUnblocked(const std::string& hostName, int flags, mode_t mode = 0666) {
 
 // A hidden name beside `target` that is no DOS map name: ".NAME.EXT~" and six
 // characters that differ from one try to the next.
-// Holds back the signals that end the program (and remove the unfinished files) for
-// the life of the scope; they are acted on when it ends.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ending, sig);
-        ::sigprocmask(SIG_BLOCK, &ending, &previous_);
-    }
-    ~EndingSignalsHeld() {
-        const int saved = errno;
-        ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-        errno = saved;
-    }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
 std::string temporaryNameFor(const std::string& target, unsigned serial) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -89,6 +69,35 @@ int openListedFile(const std::string& hostName) {
     return fd;
 }
 
+std::int64_t readSome(int fd, void* buffer, std::size_t size) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n < 0) return errno == EINTR ? Interrupted : -dosErrorFromErrno(errno);
+    return n;
+}
+
+std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t position) {
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(position));
+    if (n < 0) return errno == EINTR ? Interrupted : -dosErrorFromErrno(errno);
+    return n;
+}
+
+int seekTo(int fd, std::int64_t position) {
+    return ::lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0 ? dosErrorFromErrno(errno) : 0;
+}
+
+int closeFile(int fd) { return ::close(fd) != 0 && errno != EINTR ? dosErrorFromErrno(errno) : 0; }
+
+unsigned readersLimitOf(int fd) {
+    struct stat st{};
+    unsigned limit = 07777;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return limit;
+    // Owner, group, others: each class keeps its bits only where it may read the source.
+    constexpr mode_t classes[][2] = {{S_IRUSR, S_IRWXU}, {S_IRGRP, S_IRWXG}, {S_IROTH, S_IRWXO}};
+    for (const auto& [read, all] : classes)
+        if ((st.st_mode & read) == 0) limit &= ~static_cast<unsigned>(all);
+    return limit;
+}
+
 int beginReplacement(const std::string& hostName, Replacement& replacement, unsigned permissionLimit) {
     replacement = Replacement{};
     mode_t mode = 0666;
@@ -122,7 +131,7 @@ int beginReplacement(const std::string& hostName, Replacement& replacement, unsi
         {
             // A signal that ends the program between the creation and the note would
             // leave the temporary behind.
-            EndingSignalsHeld held;
+            const SignalsBlocked held({SIGTERM, SIGHUP, SIGINT, SIGQUIT});
             fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd >= 0) noteUnfinishedFile(temporary.c_str());
         }
@@ -180,4 +189,4 @@ int eraseHostFile(const std::string& hostName) {
     return ::unlink(hostName.c_str()) != 0 ? dosErrorFromErrno(errno) : 0;
 }
 
-}  // namespace platform::hostio
+}  // namespace platform::host
