@@ -23,7 +23,9 @@
 #include "platform/pc/runtime.hpp"
 #include "platform/host/hostfiles.hpp"
 #include "platform/presentation/headless/headless.hpp"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "platform/presentation/console/console.hpp"
+#else
 #include "platform/presentation/terminal/termcaps.hpp"
 #include "platform/presentation/terminal/terminal.hpp"
 #endif
@@ -136,9 +138,11 @@ std::unique_ptr<Presentation> choosePresentation(const ProgramInfo& info, KeyInp
     if (mode != "terminal" && !mode.empty())
         throw std::runtime_error("QUORLAN_DISPLAY must be terminal or headless, not '" + mode + "'");
 #if defined(_WIN32)
-    // Until the console presentation is plugged in here, a program that needs no keys
-    // writes as it does into a file or pipe.
+    // Standard output decides, as on a POSIX terminal: a console shows the screen (its
+    // keys come from the console even when standard input is a file); a file or pipe
+    // gets the program's presentation without a terminal.
     (void)keyInput;
+    if (host::isTerminal(StandardOutput)) return makeConsolePresentation();
     if (!info.needsTerminal && info.plugins.withoutTerminal) return info.plugins.withoutTerminal();
     throw std::runtime_error("needs a console; run it in one, or set QUORLAN_DISPLAY=headless");
 #else
