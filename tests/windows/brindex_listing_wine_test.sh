@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # brindex.exe /f under Wine writes BRINDEX.TXT with the golden bytes of this build's
 # listing (tests/golden) but for the folder line, which names the folder as Windows
-# does; and so does this build's brindex in the same folder.
+# does, and writes the same bytes to standard output when that is a file; and this
+# build's brindex writes the golden bytes in the same folder.
 source "$(dirname "$0")/wine_lib.sh"
 : "${TESTS_DIR:?TESTS_DIR must name the source folder of the tests}"
 golden="$TESTS_DIR/golden/brindex_band_edges.txt"
@@ -52,6 +53,15 @@ actual_line=$(head -n 1 "$WORK/windows.txt" | tr -d '\r')
 [ "$actual_line" = "$expected_line" ] || fail "folder line: '$actual_line', expected '$expected_line'"
 cmp <(tail -n +2 "$golden") <(tail -n +2 "$WORK/windows.txt") ||
     fail "BRINDEX.TXT differs from $golden after the folder line"
+
+# With standard output a file, the listing goes there as the same bytes, the banner to
+# standard error.
+(cd "$folder" && wine "$BRINDEX_EXE" >"$WORK/piped.txt" 2>"$WORK/piped.err")
+code=$?
+[ "$code" = 0 ] || fail "brindex.exe > file ended with $code: $(head -c 300 "$WORK/piped.err")"
+cmp -s "$WORK/piped.txt" "$WORK/windows.txt" || fail "brindex.exe > file: other bytes than BRINDEX.TXT"
+grep -qF "Brindex - WarCraft II PUD directory lister" "$WORK/piped.err" || fail "brindex.exe > file: no banner on standard error"
+[ -e "$folder/BRINDEX.TXT" ] && fail "brindex.exe > file wrote BRINDEX.TXT"
 
 # The golden bytes are this build's: the same folder gives them here too.
 if [ -n "${BRINDEX_BIN:-}" ]; then

@@ -114,8 +114,15 @@ for entry in "${cases[@]}"; do
     else
         expect_same "c$index" "$name"
     fi
-    [ "$name" = pictures ] && pictures="c$index"
+    case $name in pictures) pictures="c$index" ;; print) printed="c$index" ;; esac
 done
-# The picture views were drawn: the comparison covered mode 13h.
+# Without a console and without the headless display, quorlan.exe says so and ends
+# with 2, as this build does without a terminal.
+(cd "$WORK/folders/demo" && wine "$QUORLAN_EXE" </dev/null >"$WORK/none.out" 2>"$WORK/none.err")
+code=$?
+[ "$code" = 2 ] || fail "no console: exit code $code, expected 2"
+grep -q "needs a console" "$WORK/none.err" || fail "no console: no word of it on standard error: $(head -c 300 "$WORK/none.err")"
+# The comparisons covered mode 13h and the printer's bytes.
 ls "$WORK/$pictures/l/snaps"/*.frame >/dev/null 2>&1 || fail "pictures: no mode 13h snapshot"
+[ -s "$WORK/$printed/l/printer" ] || fail "print: the printer got nothing"
 finish
