@@ -32,7 +32,7 @@ runs=${RUNS:-10}
 say() { echo "$*" >&2; }
 
 source "$root/scripts/ensure-packages.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" tmux strace hyperfine time libncurses-dev bsdutils ncurses-base
+ensure_packages "${BUILD_PACKAGES[@]}" tmux strace hyperfine time libncurses-dev bsdutils ncurses-base python3
 
 say "Building (RelWithDebInfo, no sanitizers) in $build ..."
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLAN_BENCH=ON -DQUORLAN_TESTS=OFF >/dev/null
@@ -258,8 +258,11 @@ for k in "${!keys[@]}"; do
         settle "$name" "${counters[$k]}"
         sent[$name]=$(($(bytes "$name") - before))
     done
-    if ! cmp -s <(tmux -L "$sock" capture-pane -e -p -t quorlan) <(tmux -L "$sock" capture-pane -e -p -t curses); then
-        say "warning: after ${labels[$k]} the two panes differ"
+    # The same cells shown (a blank's foreground, which nothing shows, aside).
+    tmux -L "$sock" capture-pane -e -p -t quorlan >"$work/quorlan.cells"
+    tmux -L "$sock" capture-pane -e -p -t curses >"$work/curses.cells"
+    if ! python3 "$root/bench/same_cells.py" "$work/quorlan.cells" "$work/curses.cells" 2>"$work/difference"; then
+        say "warning: after ${labels[$k]} the two panes differ: $(cat "$work/difference")"
     fi
     row "terminal bytes, ${labels[$k]} (against ncurses)" "${sent[quorlan]}" "${sent[curses]}" "ratio 1.0"
     row "the same, quorlan in 24-bit colour" "${sent[quorlan24]}" "${sent[curses]}" "ratio 1.0"

@@ -1,5 +1,4 @@
 #include "brindex.hpp"
-#include "platform/presentation/plain/plain.hpp"
 #include "platform/program/program.hpp"
 
 namespace {
@@ -14,5 +13,5 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    return platform::runProgram({"brindex", false, platform::makePlainPresentation, Usage}, argc, argv, runBrindex);
+    return platform::runProgram({"brindex", false, platform::plainOutput(), Usage}, argc, argv, runBrindex);
 }

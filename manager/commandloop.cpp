@@ -7,7 +7,7 @@
 #include "catalogue.hpp"
 #include "commands.hpp"
 #include "mainscreen.hpp"
-#include "platform/dos/dosdir.hpp"
+#include "platform/charset/asciicase.hpp"
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/pc/runtime.hpp"
@@ -66,7 +66,7 @@ Command plainKeyCommand(std::uint8_t key) { return lookUp(PlainKeys, key); }
 Command extendedKeyCommand(std::uint8_t scanCode) { return lookUp(ExtendedKeys, scanCode); }
 
 std::uint8_t upperCaseKey(std::uint8_t key) {
-    return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+    return static_cast<std::uint8_t>(platform::upperChar(static_cast<char>(key)));
 }
 
 void moveUp() {
@@ -114,8 +114,6 @@ void reloadCatalogue() {
     platform::Console& con = platform::console();
     con.setVideoMode(platform::TextMode);
     con.writeLine("Re-loading pud information:");
-    // The folder as it is now, with what other programs did to it meanwhile.
-    platform::invalidateDirectoryView();
     loadCatalogue();
     fitSelectionToCatalogue();
     restoreMainScreen();

@@ -135,7 +135,7 @@ void editDescription() {
     con.setVideoMode(platform::TextMode);
     con.writeLine(name.view());
     // The flag may be out of date: a file made meanwhile by other means is the user's
-    // and is never replaced by the template (the folder is looked at as it is now).
+    // and is never replaced by the template.
     if (!entry.hasDescription && !fileExists(name.view())) newDescriptionFile(name);
 
     if (platform::executeProgram(EditorPath.view(), name.view()) != 0) {

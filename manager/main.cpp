@@ -1,8 +1,5 @@
 #include "catalogue.hpp"
 #include "commandloop.hpp"
-#if !defined(_WIN32)
-#include "platform/presentation/pictures/terminalgraphics.hpp"
-#endif
 #include "platform/program/program.hpp"
 
 namespace {
@@ -18,11 +15,7 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
-    // The terminal's pictures; the Windows console draws its own.
-    platform::useTerminalGraphics();
-#endif
-    return platform::runProgram({"quorlan", true, nullptr, Usage}, argc, argv, [] {
+    return platform::runProgram({"quorlan", true, platform::terminalPictures(), Usage}, argc, argv, [] {
         resetManagerState();
         startup();
         commandLoop();

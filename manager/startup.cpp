@@ -1,7 +1,6 @@
 #include <string>
 
 #include "catalogue.hpp"
-#include "platform/charset/cp437.hpp"
 #include "platform/dos/textfile.hpp"
 #include "platform/pc/console.hpp"
 #include "platform/pc/runtime.hpp"
@@ -10,22 +9,14 @@
 namespace {
 
 constexpr std::string_view ConfigFileName = "QUORLAN.CFG";
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// The file is the user's as much as the program's: they may write it by hand.
 void readConfiguration() {
     platform::TextFile config;
     config.assign(ConfigFileName);
     config.reset();
-    // The file is the user's as much as the program's: written by hand it is UTF-8 like
-    // any host text, and so is what the program writes; bytes that are not UTF-8 come
-    // from a DOS editor and are code page 437 already. Read whole before it is made
-    // DOS text: in UTF-8 the path's 255 characters may take three bytes each.
-    std::string line;
-    config.readLine(line, 3 * EditorPath.capacity);
+    EditorPath.assign(config.readStoredLine(EditorPath.capacity));
     config.close();
-    // Windows editors begin a UTF-8 file with a byte-order mark, which is no path.
-    if (line.starts_with(Utf8ByteOrderMark)) line.erase(0, Utf8ByteOrderMark.size());
-    EditorPath.assign(platform::storedTextToDos(line));
 }
 
 void askForEditor() {
@@ -44,8 +35,7 @@ void askForEditor() {
     // next start asks again.
     config.setKeptUnfinished(false);
     config.rewrite();
-    config.write(platform::dosToHost(EditorPath.view()));
-    config.writeLine();
+    config.writeStoredLine(EditorPath.view());
     config.close();
 }
 

@@ -49,7 +49,8 @@ BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config zlib1g-dev libchafa-dev li
 # cups-pdf, whose backend writes only to the machine's own directories), a real editor
 # for the description editing test (nano), the pixel terminals on a virtual X display
 # with their font, key typing and screenshots, and libpng to read back the PNG
-# snapshots.
+# snapshots; the Windows programs cross-built with MinGW-w64 (the posix flavour, with
+# std::thread; zlib for it) and run under Wine (wine64 runs the 64-bit programs).
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev tmux procps man-db clang libclang-rt-dev cups-daemon cups-client
     cups-filters fontconfig poppler-utils nano xvfb xterm kitty fonts-dejavu-core xdotool imagemagick python3
-    libpng-dev strace)
+    libpng-dev strace g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test: in-process, program-level (headless), terminal (tmux), install, print
-# queue. Then builds once more with GCC in Release (the tests too, not run) and the
-# programs with clang through the default generator (and the fuzz targets) without
-# libchafa, so that no build type, compiler or optional library breaks unseen.
-# Warnings are errors in all of these builds.
+# queue, and the Windows programs (cross-built in Release by a test) under Wine. Then
+# builds once more with GCC in Release (the tests too, not run) and the programs with
+# clang through the default generator (and the fuzz targets) without libchafa, so that
+# no build type, compiler or optional library breaks unseen. Warnings are errors in all
+# of these builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/ensure-packages.sh"

@@ -23,12 +23,12 @@ declare -A may_use=(
     [common/platform/presentation/terminal]="common/platform/host/posix common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/presentation/console]="common/platform/presentation/terminal common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
     [common/platform/presentation/pictures]="common/platform/presentation/terminal common/platform/presentation common/platform/pc common/platform/host common/platform/charset"
-    [common/platform/program]="common/platform/presentation/headless common/platform/presentation/terminal common/platform/presentation common/platform/dos common/platform/pc common/platform/host common/platform/charset"
+    [common/platform/program]="common/platform/presentation/headless common/platform/presentation/plain common/platform/presentation/terminal common/platform/presentation/pictures common/platform/presentation/console common/platform/presentation common/platform/dos common/platform/pc common/platform/host common/platform/charset"
     [common]="common/platform/dos common/platform/pc common/platform/host common/platform/charset"
     # The programs: map file facts, the DOS services, the PC's devices and the services
     # of the presentation; never the host, nor a presentation itself.
-    [manager]="common common/platform/program common/platform/presentation common/platform/dos common/platform/pc common/platform/charset common/platform/presentation/pictures"
-    [lister]="common common/platform/program common/platform/presentation common/platform/dos common/platform/pc common/platform/charset common/platform/presentation/plain"
+    [manager]="common common/platform/program common/platform/presentation common/platform/dos common/platform/pc common/platform/charset"
+    [lister]="common common/platform/program common/platform/presentation common/platform/dos common/platform/pc common/platform/charset"
 )
 
 failures=0

@@ -22,10 +22,10 @@ has() {
 }
 
 has "$brindex" "the plain presentation" 'platform::makePlainPresentation'
-lacks "$brindex" "the terminal graphics" 'platform::useTerminalGraphics|platform::GraphicsScreen'
+lacks "$brindex" "the terminal graphics" 'platform::makeTerminalGraphics|platform::GraphicsScreen'
 grep -q chafa <<<"$(ldd "$brindex" 2>/dev/null)" && { echo "FAIL: brindex needs libchafa"; failures=$((failures + 1)); }
 lacks "$quorlan" "the plain presentation" 'platform::makePlainPresentation'
-has "$quorlan" "the terminal graphics" 'platform::useTerminalGraphics'
+has "$quorlan" "the terminal graphics" 'platform::makeTerminalGraphics'
 lacks "$console_test" "a presentation" 'platform::makeTerminalPresentation|TerminalPresentation|HeadlessPresentation|makePlainPresentation'
 lacks "$console_test" "the DOS services" 'platform::DirSearch|platform::TextFile'
 

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/dos/dosdir.hpp"
+
 namespace testing_support {
 
 class TempDir {
@@ -37,12 +39,14 @@ private:
     std::filesystem::path path_;
 };
 
+// Changed through the DOS services, as a program changes it, so that what they show
+// of the current directory is the folder changed to.
 class CurrentDirectory {
 public:
     explicit CurrentDirectory(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
+        if (platform::changeDirectory(dir.string()) != 0) std::abort();
     }
-    ~CurrentDirectory() { std::filesystem::current_path(previous_); }
+    ~CurrentDirectory() { platform::changeDirectory(previous_.string()); }
     CurrentDirectory(const CurrentDirectory&) = delete;
     CurrentDirectory& operator=(const CurrentDirectory&) = delete;
 

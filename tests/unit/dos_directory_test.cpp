@@ -78,8 +78,6 @@ std::vector<std::string> searchNames(std::string_view pattern) {
 
 class DosDirectoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::forgetDirectoryView(); }
-    void TearDown() override { platform::forgetDirectoryView(); }
     // A file put in the folder by other means: the view is read again, as a reload
     // would, so that the program sees it.
     void file(const std::string& name, const std::string& bytes = "") {
@@ -187,6 +185,35 @@ TEST_F(DosDirectoryTest, SearchDeliversDosNamesInHostOrderWithAttributes) {
               (std::vector<Listed>{expected[0], expected[2], expected[3], expected[4], expected[5]}));
 }
 
+// A view is of one folder: after a change of directory no name of the folder left
+// behind is found, not even one a search of it still holds, and no look-up misses a
+// name of the new one. A change that fails leaves the view as it was.
+TEST_F(DosDirectoryTest, AChangeOfDirectoryShowsTheNewFolder) {
+    file("left.pud");
+    file("both.pud", "left");
+    TempDir other;
+    writeFile(other / "new.pud", "");
+    writeFile(other / "both.pud", "new folder");
+    ASSERT_EQ(searchNames("*.PUD"), (std::vector<std::string>{"BOTH.PUD", "LEFT.PUD"}));
+    platform::DirSearch held;
+    platform::SearchRec rec;
+    ASSERT_EQ(held.findFirst("BOTH.PUD", attr::AnyFile, rec), 0);
+
+    EXPECT_EQ(platform::changeDirectory((folder / "missing").string()), 3);
+    EXPECT_TRUE(platform::isExistingFile("LEFT.PUD"));
+
+    ASSERT_EQ(platform::changeDirectory(other.path().string()), 0);
+    EXPECT_FALSE(platform::isExistingFile("LEFT.PUD"));
+    EXPECT_EQ(platform::hostNameOf("NEW.PUD"), "new.pud");
+    EXPECT_EQ(searchNames("*.PUD"), (std::vector<std::string>{"BOTH.PUD", "NEW.PUD"}));
+    platform::ByteFile both;  // the check ends the test where it fails
+    both.open("BOTH.PUD");
+    char bytes[10] = {};
+    both.read(bytes, sizeof bytes);
+    EXPECT_EQ(std::string(bytes, sizeof bytes), "new folder");
+    ASSERT_EQ(platform::changeDirectory(folder.path().string()), 0);
+}
+
 TEST_F(DosDirectoryTest, SearchEndsWithNoMoreFilesAndStaysEnded) {
     file("only.pud");
     platform::DirSearch dir;
@@ -269,7 +296,6 @@ TEST(DosView, AliasesAreUniqueValidStableAndKeepEachBaseTogether) {
         for (std::size_t i = 0; i < names.size(); ++i)
             writeFile(dir / names[order == 0 ? i : names.size() - 1 - i], "");
         CurrentDirectory here(dir.path());
-        platform::forgetDirectoryView();
         for (const std::string& dos : searchNames("*.*")) {
             const auto host = platform::hostNameOf(dos);
             ASSERT_TRUE(host.has_value()) << dos;
@@ -683,6 +709,15 @@ TEST_F(DosDirectoryTest, AnotherProgramsChangesAreSeenAfterAKeyOrWhenANameIsMiss
     EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
     EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
     EXPECT_EQ(platform::dosview::directoryReads() - before, 2u);
+    // The first search after a key lists the folder afresh even where its change time
+    // stayed (a coarse clock can hide a change): a reload shows the folder as it is.
+    platform::keyboard().push('x');
+    platform::keyboard().pop();
+    EXPECT_TRUE(platform::isExistingFile("MAP1.PUD"));
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 2u) << "a look-up after a key looks at the change time";
+    EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
+    EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 3u);
 }
 
 // A file the program creates is named in the view as it stands; where it competes with

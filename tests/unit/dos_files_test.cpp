@@ -56,14 +56,8 @@ std::vector<std::string> readAllLines(platform::TextFile& text) {
 
 class DosFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::resetRuntime();
-        platform::forgetDirectoryView();
-    }
-    void TearDown() override {
-        platform::resetRuntime();
-        platform::forgetDirectoryView();
-    }
+    void SetUp() override { platform::resetRuntime(); }
+    void TearDown() override { platform::resetRuntime(); }
     // A file put in the folder by other means: the view is read again, as a reload
     // would, so that the program sees it.
     void file(const std::string& name, const std::string& bytes = "") {
@@ -526,6 +520,40 @@ TEST_F(DosFilesTest, EachLineIsReadInItsOwnEncoding) {
         EXPECT_TRUE(text.eof()) << c.what;
         text.close();
     }
+}
+
+// A settings file the user may write by hand: UTF-8 or a DOS editor's bytes in, DOS
+// text out; the program writes it back in UTF-8.
+TEST_F(DosFilesTest, StoredLinesAreUtf8OrCodePage437AndAreWrittenInUtf8) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::string> lines;  // read with a capacity of 16
+    } cases[] = {
+        {"UTF-8", "/home/jos\xc3\xa9/vi\r\n", {"/home/jos\x82/vi"}},
+        {"code page 437", "C:\\JOS\x82\\VI\r\n", {"C:\\JOS\x82\\VI"}},
+        {"a character the code page lacks", "/opt/\xe4\xb8\xad/vi", {"/opt/?/vi"}},
+        {"a byte-order mark starts the file only", bom + "/bin/vi\r\n" + bom + "x\r\n", {"/bin/vi", "?x"}},
+        {"the capacity in characters, not bytes", std::string(17, 'a') + "\r\n\xc3\xa9\xc3\xa9" + std::string(15, 'b'),
+         {std::string(16, 'a'), "\x82\x82" + std::string(14, 'b')}},
+    };
+    for (const auto& c : cases) {
+        file("stored.cfg", c.file);
+        platform::TextFile text;
+        text.assign("STORED.CFG");
+        text.reset();
+        std::vector<std::string> lines;
+        while (!text.eof()) lines.push_back(text.readStoredLine(16));
+        text.close();
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+    platform::TextFile out;
+    out.assign("STORED.CFG");
+    out.rewrite();
+    out.writeStoredLine("/home/jos\x82/vi");
+    out.close();
+    EXPECT_EQ(readFile(folder / "stored.cfg"), "/home/jos\xc3\xa9/vi\r\n");
 }
 
 TEST_F(DosFilesTest, LineEndsAcrossBufferRefillsAreOneLineEnd) {

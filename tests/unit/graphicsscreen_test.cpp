@@ -51,23 +51,29 @@ TEST(GraphicsScreen, SendsAPictureOnlyWhenItChanged) {
 }
 
 // The terminal's pixels as the sixel pictures in `out` leave them: each picture drawn
-// from the top of the text row its cursor position names.
-void paintSixels(std::string_view out, int cellHeight, int width, std::vector<int>& canvas) {
+// from the top left of the cell its cursor position names, within the picture's
+// `width` pixels.
+void paintSixels(std::string_view out, int cellWidth, int cellHeight, int width, std::vector<int>& canvas) {
     for (std::size_t at = out.find("\x1bP"); at != std::string_view::npos; at = out.find("\x1bP", at + 1)) {
         const std::size_t cursor = out.rfind("\x1b[", at);
         ASSERT_NE(cursor, std::string_view::npos) << "a picture with no cursor position";
         std::size_t i = cursor + 2;
         const int row = std::max(pictures::number(out, i), 1);
+        int col = 1;
+        if (out[i] == ';') {
+            ++i;
+            col = pictures::number(out, i);
+        }
         ASSERT_EQ(out[i], 'H');
         const pictures::Sixel sixel = pictures::readSixel(out.substr(at));
         ASSERT_TRUE(sixel.faults.empty()) << sixel.faults.front();
-        ASSERT_EQ(sixel.width, width);
+        const int left = (col - 1) * cellWidth, top = (row - 1) * cellHeight;
+        ASSERT_LE(left + sixel.width, width);
         EXPECT_EQ(sixel.outside, 0);
-        const int top = (row - 1) * cellHeight;
         ASSERT_LE(top + sixel.height, static_cast<int>(canvas.size()) / width);
         for (int y = 0; y < sixel.height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (sixel.at(x, y) >= 0) canvas[static_cast<std::size_t>((top + y) * width + x)] = sixel.at(x, y);
+            for (int x = 0; x < sixel.width; ++x) {
+                if (sixel.at(x, y) >= 0) canvas[static_cast<std::size_t>((top + y) * width + left + x)] = sixel.at(x, y);
             }
         }
     }
@@ -84,6 +90,7 @@ TEST(GraphicsScreen, SixelSendsOnlyThePixelsThatChanged) {
         {"the last row, in a text row the picture ends in", H - 1, 1},
         {"rows across text rows", 30, 25},
         {"two rows far apart", 10, 1},
+        {"two spots far apart, left and right", 0, 0},
         {"every row", 0, H},
     };
     struct Window {
@@ -93,9 +100,11 @@ TEST(GraphicsScreen, SixelSendsOnlyThePixelsThatChanged) {
         {{80, 25, 960, 600}, 2},  // text rows of 12 frame rows
         {{80, 31, 960, 620}, 3},  // text rows of 6 2/3 frame rows
         {{80, 26, 804, 524}, 2},  // xterm's: text rows of 20 pixels and a border of 4
+        {{100, 31, 1100, 620}, 3},  // cells of 11 pixels: a frame column begins every third
     };
     for (const Window& window : windows) {
         const int cellHeight = window.geometry.pixelHeight / window.geometry.rows;
+        const int cellWidth = window.geometry.pixelWidth / window.geometry.cols;
         const int width = W * window.scale, height = H * window.scale;
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(change.what) + " at scale " + std::to_string(window.scale));
@@ -104,15 +113,16 @@ TEST(GraphicsScreen, SixelSendsOnlyThePixelsThatChanged) {
             std::string whole;
             graphics.update(screen.image(), window.geometry, whole);
             std::vector<int> canvas(static_cast<std::size_t>(width * (window.geometry.pixelHeight)), -1);
-            paintSixels(whole, cellHeight, width, canvas);
+            paintSixels(whole, cellWidth, cellHeight, width, canvas);
 
             for (int y = change.firstRow; y < change.firstRow + change.rows; ++y)
                 for (int x = 0; x < W; x += 7) screen.pixels[static_cast<std::size_t>(y * W + x)] ^= 0x55;
-            if (change.firstRow == 10) screen.pixels[150 * W + 300] ^= 0x55;
+            if (change.firstRow == 10 || change.rows == 0) screen.pixels[150 * W + 300] ^= 0x55;
+            if (change.rows == 0) screen.pixels[40 * W + 5] ^= 0x55;
             std::string part;
             graphics.update(screen.image(), window.geometry, part);
             EXPECT_LT(part.size() * 2, whole.size());
-            paintSixels(part, cellHeight, width, canvas);
+            paintSixels(part, cellWidth, cellHeight, width, canvas);
             int wrong = 0;
             for (int y = 0; y < height && wrong < 5; ++y) {
                 for (int x = 0; x < width && wrong < 5; ++x) {
@@ -283,19 +293,24 @@ TEST(GraphicsScreen, KittyReusesOneImageAndDeletesItOnLeaving) {
     graphics.update(screen.image(), {80, 25, 640, 400}, out);
     graphics.leave(out);
     std::set<std::string> ids;
-    int transmissions = 0;
+    int transmissions = 0, edits = 0;
     for (const auto& command : pictures::readKitty(out)) {
         if (command.keys.contains("i")) ids.insert(command.keys.at("i"));
         transmissions += command.keys.contains("a") && command.keys.at("a") == "T";
+        edits += command.keys.contains("a") && command.keys.at("a") == "f";
     }
-    EXPECT_EQ(transmissions, 2);
+    // The change is sent again whole or as edits of the image shown (here: one colour
+    // everywhere, a few bytes as an edit).
+    EXPECT_GE(transmissions + edits, 2);
     EXPECT_EQ(ids.size(), 1u);
     const auto last = pictures::readKitty(out).back();
     EXPECT_EQ(last.keys.at("a"), "d");
-    // After leaving, the same picture is sent again when mode 13h comes back.
+    // After leaving, the image is gone: the picture is transmitted anew, not edited.
     std::string again;
     graphics.update(screen.image(), {80, 25, 640, 400}, again);
-    EXPECT_FALSE(again.empty());
+    const auto commands = pictures::readKitty(again);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().keys.at("a"), "T");
 }
 
 }  // namespace

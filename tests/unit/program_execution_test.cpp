@@ -18,9 +18,6 @@ namespace {
 
 class ProgramExecution : public ::testing::Test {
 protected:
-    // Each case has a folder of its own, which no view of another case's folder names.
-    void SetUp() override { platform::forgetDirectoryView(); }
-    void TearDown() override { platform::forgetDirectoryView(); }
     // A script that writes each of its arguments on a line of ARGS, between brackets.
     void recorder(const std::string& name) {
         script(name, "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > ARGS\nexit 3\n");
@@ -101,7 +98,8 @@ TEST_F(ProgramExecution, CtrlCIsTheChildsWhileItRuns) {
     // meanwhile; the program survives the child's signal and has its handler back.
     script("INTSELF", "kill -INT $$\necho survived > SURVIVED\n");
     script("INTPARENT", "kill -INT $PPID\nkill -QUIT $PPID\necho sent > SENT\n");
-    static volatile sig_atomic_t interrupts = 0;
+    static volatile sig_atomic_t interrupts;
+    interrupts = 0;  // a repeated run counts afresh
     struct sigaction counting {}, previous {};
     counting.sa_handler = [](int) { interrupts = interrupts + 1; };
     sigemptyset(&counting.sa_mask);

@@ -206,6 +206,39 @@ TEST(ScreenWriter, ErasesWhereShorterShowTheSameCellsForFewerBytes) {
     }
 }
 
+TEST(ScreenWriter, RowsOfAlternatingColoursAreDrawnOneColourAtATimeWhereThatIsShorter) {
+    // A help bar: keys in yellow, what they do in white, on red; drawn in order it
+    // changes colour twenty times, which in 24-bit colour costs 19 bytes each.
+    TextMemory bar = blankScreen(0x1F);
+    int col = 1;
+    auto text = [&](const std::string& s, std::uint8_t attr) {
+        for (const char c : s) {
+            bar[platform::cellOffset(col, 25)] = static_cast<std::uint8_t>(c);
+            bar[platform::cellOffset(col++, 25) + 1] = attr;
+        }
+    };
+    for (int key = 0; key < 10; ++key) {
+        text(std::string(1, static_cast<char>('A' + key)), 0x4E);
+        text("=Do " + std::to_string(key) + " ", 0x4F);
+    }
+    ScreenWriter writer(platform::ColourDepth::TrueColour);
+    vt::Screen term(80, 25);
+    std::string out;
+    writer.update(blankScreen(0x1F), {1, 1, false}, out);
+    term.feed(out);
+    out.clear();
+    writer.update(bar, {1, 1, false}, out);
+    term.feed(out);
+    expectShows(term, bar);
+    std::size_t codes = 0;
+    for (std::size_t at = out.find("38;2;"); at != std::string::npos; at = out.find("38;2;", at + 1)) ++codes;
+    EXPECT_LE(codes, 2u) << "one foreground code for each colour";
+    // The next update starts from what this one left: nothing to send.
+    out.clear();
+    writer.update(bar, {1, 1, false}, out);
+    EXPECT_EQ(out, "");
+}
+
 TEST(ScreenWriter, OnlyChangedCellsAreSent) {
     ScreenWriter writer(platform::ColourDepth::TrueColour);
     vt::Screen term(80, 25);

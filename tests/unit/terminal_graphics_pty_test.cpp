@@ -49,7 +49,7 @@ protected:
         platform::console().reset();
         platform::keyboard().clear();
         platform::clearBreak();
-        platform::useTerminalGraphics();
+        platform::setGraphicsPresenterMaker(platform::makeTerminalGraphics);
         terminal_ = std::thread([this] { runTerminal(); });
     }
 

@@ -84,7 +84,7 @@ std::string inCaseOf(std::string_view text, std::string_view model) {
             }
         }
         const char lower = static_cast<char>(out[i] | 0x20);
-        out[i] = isLower(modelLetter) ? lower : static_cast<char>(lower - 'a' + 'A');
+        out[i] = isLower(modelLetter) ? lower : upperChar(lower);
     }
     return out;
 }
@@ -143,7 +143,7 @@ bool DirSearch::describeHit(std::size_t i, std::uint8_t listed, std::int64_t& si
 }
 
 int DirSearch::findFirst(std::string_view pattern, std::uint8_t attrMask, SearchRec& rec) {
-    view_ = dosview::current();
+    view_ = dosview::forSearch();
     pattern_ = fieldsOf(pattern);
     mask_ = attrMask;
     next_ = 0;
@@ -279,6 +279,12 @@ void invalidateDirectoryView() {
 void forgetDirectoryView() {
     dropHeldHit();
     dosview::forget();
+}
+
+int changeDirectory(const std::string& hostPath) {
+    if (const int code = host::changeCurrentFolder(hostPath); code != 0) return code;
+    forgetDirectoryView();
+    return 0;
 }
 
 void noteFileCreated(std::string_view hostName) {

@@ -30,7 +30,10 @@ struct SearchRec {
 // entry was delivered, 18 when there is none more); callers loop while it is 0. The
 // codes go nowhere else (not through ioReport). A search goes through the names of the
 // DOS view as findFirst found them, so it is not disturbed by later changes; each
-// hit's size and attributes are looked up as it is delivered. Directories come too (with the Directory attribute) when the mask admits them; callers that
+// hit's size and attributes are looked up as it is delivered. A search started after
+// a key lists the folder as it is then (read again, every file keeping its DOS name),
+// so that a command listing the folder, as a reload does, sees what other programs
+// did meanwhile, whatever the file system's clock shows. Directories come too (with the Directory attribute) when the mask admits them; callers that
 // want files skip them. Hidden, system and directory entries need their bit in the
 // mask; read-only and archive entries are always admitted. Pipes, sockets, devices
 // and dangling links are not in the view.
@@ -107,13 +110,19 @@ bool isExistingFile(std::string_view dosName);
 // of its own reaches the host in UTF-8 (code page 437 'é', 82h, as "é").
 std::string hostNameForNew(std::string_view dosName);
 
-// The next need reads the directory again: after a child program ran, or where the
-// user asks for the folder as it is now (a reload). Every file still there keeps its
-// DOS name. Without it, changes made by other means are seen at the first need after
-// a key that finds the folder's change time moved, or when a name is missing.
+// The next need reads the directory again, as after a child program ran. Every file
+// still there keeps its DOS name. Without it, changes made by other means are seen at
+// the first need after a key that finds the folder's change time moved, at a search
+// started after a key, or when a name is missing.
 void invalidateDirectoryView();
 // Forgets the view and the names it gave, as at the start of a run.
 void forgetDirectoryView();
+// Makes a host folder the current directory, as DOS's change of directory does: 0, or
+// the DOS code of why not. The view of the folder left behind is forgotten (its names
+// were given there only), so the next need lists the new one. The view cannot see a
+// change of directory made behind its back: telling one would cost a look at the
+// folder at every name looked up.
+int changeDirectory(const std::string& hostPath);
 
 // The file services' own changes of the current directory, applied to the view as
 // they are made (by host name): a regular file created, a name removed, a rename.

@@ -6,14 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset/asciicase.hpp"
+
 namespace platform::dosnames {
 
 // A byte DOS allows in a file name: letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
 bool isNameChar(unsigned char c);
 
 // ASCII upper-casing (DOS names hold no other letters).
-inline char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using platform::upperChar;
 std::string upper(std::string_view text);
+// Upper-cased comparison (<0, 0, >0), as the bases of one group are compared.
+inline int compareUpper(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(upperChar(a[i]));
+        const auto y = static_cast<unsigned char>(upperChar(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 // The host base name: the part before the last dot, where leading dots (".hidden")
 // are part of the base and not an extension separator.

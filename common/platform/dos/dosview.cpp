@@ -1,446 +1,28 @@
 #include "platform/dos/dosview.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <initializer_list>
-#include <numeric>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/dos/dosattr.hpp"
 #include "platform/dos/dosnames.hpp"
-#include "platform/dos/packedtable.hpp"
+#include "platform/dos/dosnaming.hpp"
+#include "platform/dos/namearena.hpp"
+#include "platform/dos/viewbuffers.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/pc/runtime.hpp"
 
 namespace platform::dosview {
 
-// Host names, each stored once as a record: its listed attributes, its length, the
-// name and a NUL. Blocks are never moved, so names can be referred to by a 32-bit
-// handle (block and offset) and handed to the host as they are.
-class View::Arena {
-public:
-    static constexpr unsigned OffsetBits = 16;
-    static constexpr std::size_t BlockSize = std::size_t{1} << OffsetBits;
-
-    std::uint32_t add(std::string_view name, std::uint8_t attr) {
-        // A host file name holds at most 255 bytes.
-        if (name.size() > 255) name = name.substr(0, 255);
-        const std::size_t need = name.size() + 3;
-        if (blocks_.empty() || used_ + need > BlockSize) {
-            blocks_.emplace_back(new char[BlockSize]);
-            used_ = 0;
-        }
-        char* at = blocks_.back().get() + used_;
-        at[0] = static_cast<char>(attr);
-        at[1] = static_cast<char>(static_cast<unsigned char>(name.size()));
-        std::memcpy(at + 2, name.data(), name.size());
-        at[2 + name.size()] = '\0';
-        const auto handle = static_cast<std::uint32_t>(((blocks_.size() - 1) << OffsetBits) | used_);
-        used_ += need;
-        return handle;
-    }
-    const char* record(std::uint32_t handle) const {
-        return blocks_[handle >> OffsetBits].get() + (handle & (BlockSize - 1));
-    }
-
-private:
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t used_ = 0;
-};
-
-View::View() : arena_(std::make_unique<Arena>()) {}
+View::View() : arena_(std::make_unique<NameArena>()) {}
 View::~View() = default;
 
-std::string_view View::hostName(std::size_t i) const {
-    const char* rec = arena_->record(handleOf(i));
-    return {rec + 2, static_cast<unsigned char>(rec[1])};
-}
+std::string_view View::hostName(std::size_t i) const { return arena_->name(handleOf(i)); }
 
 const char* View::hostPath(std::size_t i) const { return arena_->record(handleOf(i)) + 2; }
 
 std::uint8_t View::attr(std::size_t i) const { return static_cast<std::uint8_t>(arena_->record(handleOf(i))[0]); }
-
-namespace {
-
-using dosnames::upperChar;
-
-// Upper-cased comparison, as the bases of a group are compared.
-int compareUpper(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(upperChar(a[i]));
-        const auto y = static_cast<unsigned char>(upperChar(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool allNameChars(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return dosnames::isNameChar(static_cast<unsigned char>(c)); });
-}
-
-// A host extension DOS cannot hold as it is: its DOS form ends in '~'.
-bool extensionAliased(std::string_view ext) { return !ext.empty() && (ext.size() > 3 || !allNameChars(ext)); }
-
-DosKey keyOf(std::string_view base, std::string_view ext) {
-    DosKey key{};
-    std::size_t at = 0;
-    for (const char c : base.substr(0, 8)) key[at++] = c;
-    if (!ext.empty()) {
-        key[at++] = '.';
-        for (const char c : ext.substr(0, 3)) key[at++] = c;
-    }
-    return key;
-}
-
-// The first 8 bytes of a key and the last 4 as numbers that order as the bytes do.
-std::uint64_t headOf(const char* bytes) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, bytes, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    return v;
-}
-std::uint32_t tailOf(const char* bytes) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, bytes + 8, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-    return v;
-}
-
-inline bool keyEqual(const DosKey& a, const DosKey& b) {
-    return headOf(a.data()) == headOf(b.data()) && tailOf(a.data()) == tailOf(b.data());
-}
-
-inline bool keyLess(const DosKey& a, const DosKey& b) {
-    const std::uint64_t x = headOf(a.data());
-    const std::uint64_t y = headOf(b.data());
-    if (x != y) return x < y;
-    return tailOf(a.data()) < tailOf(b.data());
-}
-
-std::uint64_t packedBase(std::string_view base) {
-    std::uint64_t packed = 0;
-    std::memcpy(&packed, base.data(), std::min<std::size_t>(base.size(), sizeof packed));
-    return packed;
-}
-
-// How many hashes a level tries before a shorter prefix with a longer hash is used.
-// Bounded, so that a prefix whose alias space fills costs a few tries per name rather
-// than a search through the whole space.
-constexpr unsigned AttemptsPerLevel = 32;
-
-// The alias space a base belongs to, as one number: the characters before its hash
-// ("CAMP~") and the hash's length. 0 for a base that is no alias.
-std::uint64_t aliasSpaceOf(std::string_view base) {
-    const std::size_t tilde = base.rfind('~');
-    if (tilde == std::string_view::npos) return 0;
-    const std::size_t digits = base.size() - tilde - 1;
-    if (digits < dosnames::aliasHashLength(0)) return 0;
-    std::uint64_t space = 0;
-    for (const char c : base.substr(0, tilde + 1)) space = (space << 8) | static_cast<unsigned char>(c);
-    return (space << 8) | digits;
-}
-
-// How many aliases there are in a space of `digits` hash characters.
-std::uint64_t aliasSpaceSize(std::size_t digits) {
-    std::uint64_t size = 1;
-    for (std::size_t i = 0; i < digits; ++i) size *= 36;
-    return size;
-}
-
-// A space that holds half its aliases is passed over for the next level: a free alias
-// is then found in two tries on average, never by a search through a filling space.
-bool spaceFilling(std::uint64_t taken, std::string_view alias) {
-    const std::size_t digits = alias.size() - alias.rfind('~') - 1;
-    return 2 * taken >= aliasSpaceSize(digits);
-}
-
-// The alias bases taken in each space while a folder is named.
-class AliasSpaces {
-public:
-    void count(std::string_view base) {
-        if (const std::uint64_t space = aliasSpaceOf(base); space != 0) {
-            bool added = false;
-            ++taken_.at(space, added);
-        }
-    }
-    bool filling(std::string_view alias) const {
-        const std::uint32_t* taken = taken_.find(aliasSpaceOf(alias));
-        return taken != nullptr && spaceFilling(*taken, alias);
-    }
-
-private:
-    PackedTable<std::uint32_t> taken_;
-};
-
-// Makes `v` hold `n` elements, whose values are all given anew: an old buffer of another
-// size goes before the new one comes, so that two never take memory at once. Room for
-// a few more is kept (memory not yet touched costs nothing), so that the files the
-// program creates are named in place rather than by copying the whole buffer.
-template <typename T>
-void resizeAfresh(std::vector<T>& v, std::size_t n) {
-    constexpr std::size_t Headroom = 64;
-    if (v.size() == n) return;
-    if (n > v.capacity() || n + 4 * Headroom < v.capacity()) {
-        std::vector<T>().swap(v);
-        v.reserve(n + Headroom);
-    }
-    v.resize(n);
-}
-
-// Sorts a range that is mostly in order already, as the host order leaves the groups
-// and the DOS names of most folders: by insertion while the disorder stays small
-// (a cost in the range's length), else by a full sort.
-template <typename T, typename Less>
-void sortMostlySorted(std::vector<T>& v, Less less) {
-    std::size_t budget = 4 * v.size() + 64;
-    for (std::size_t i = 1; i < v.size(); ++i) {
-        const T item = v[i];
-        std::size_t j = i;
-        for (; j > 0 && less(item, v[j - 1]); --j) {
-            v[j] = v[j - 1];
-            if (--budget == 0) {
-                v[j - 1] = item;
-                std::sort(v.begin(), v.end(), less);
-                return;
-            }
-        }
-        v[j] = item;
-    }
-}
-
-// Marks, in the group order, a member that leaves its group for an alias of its own.
-constexpr std::uint32_t Leaves = 0x8000'0000u;
-
-}  // namespace
-
-namespace {
-
-bool isNamed(const DosKey& key) { return key[0] != '\0'; }
-
-std::string_view keyBase(const DosKey& key) { return dosnames::dosBase(keyText(key)); }
-
-// The DOS extensions a group has handed out, to tell which member must leave it: a
-// few in a short list (most groups have one to four members), more in a set.
-class ExtensionsInUse {
-public:
-    void reset(std::size_t members) {
-        small_ = members <= 8;
-        few_.clear();
-        if (!small_) many_.clear();
-    }
-    // False when the extension was handed out already.
-    bool claim(std::string ext) {
-        if (!small_) return many_.insert(std::move(ext)).second;
-        if (std::find(few_.begin(), few_.end(), ext) != few_.end()) return false;
-        few_.push_back(std::move(ext));
-        return true;
-    }
-
-private:
-    bool small_ = true;
-    std::vector<std::string> few_;
-    std::unordered_set<std::string> many_;
-};
-
-}  // namespace
-
-// Gives every entry that has none its DOS name; an entry named already keeps its name
-// (it was named by an earlier view of the folder, or before a change of the
-// program's). A DOS base belongs to one host base only, so a map and its companions
-// always pair with each other and with no other file.
-//  - Host bases that differ only in case form one group. In a group, names whose
-//    extension DOS can hold come first; a file whose DOS name an earlier member of its
-//    group already has ("MAP1.PUD" and "map1.pud") takes an alias of its own.
-//  - A group with named members gives its newcomers the DOS base of the first of them.
-//  - Other groups whose base DOS can hold keep it (upper-cased), so that an alias never
-//    takes a real name's place, unless a named entry holds it as its alias.
-//  - The other groups and the files that left theirs, in byte order of their bases
-//    (the group's first host name gives it), take the first alias base that nobody
-//    has yet.
-// Works in the index that becomes the DOS-name index, so that naming costs little
-// more memory than the names themselves.
-void View::assignDosNames() {
-    const std::size_t n = entries_.size();
-    // The names that stay, set apart: the DOS keys hold sort keys for a while.
-    std::vector<std::pair<std::uint32_t, DosKey>> kept;
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (isNamed(dosKeys_[i])) kept.emplace_back(i, dosKeys_[i]);
-    const auto keptName = [&kept](std::uint32_t i) -> const DosKey* {
-        if (kept.empty()) return nullptr;
-        const auto it = std::lower_bound(kept.begin(), kept.end(), i,
-                                         [](const auto& pair, std::uint32_t want) { return pair.first < want; });
-        return it != kept.end() && it->first == i ? &it->second : nullptr;
-    };
-    // A base is taken when a named entry holds it, a group's host base is a name DOS
-    // can hold (an alias never takes a real name's place), or an alias was given
-    // already.
-    PackedTable<std::uint8_t> given(kept.size());
-    AliasSpaces spaces;
-    const auto take = [&](std::string_view dosBase) {
-        if (!given.insert(packedBase(dosBase))) return false;
-        spaces.count(dosBase);
-        return true;
-    };
-    for (const auto& pair : kept) take(keyBase(pair.second));
-
-    std::vector<std::uint32_t>& order = byDos_;
-    resizeAfresh(order, n);
-    std::iota(order.begin(), order.end(), 0u);
-    auto base = [this](std::uint32_t i) { return dosnames::hostBase(hostName(i)); };
-    auto ext = [this](std::uint32_t i) { return dosnames::hostExtension(hostName(i)); };
-    // Sorted by group (upper-cased base), names with an extension DOS can hold first,
-    // then host order. The DOS keys hold each entry's sort key meanwhile: the first 8
-    // characters of its upper-cased base, whether the base is longer (so that only
-    // then the whole bases are compared) and whether its extension is aliased.
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::string_view b = base(i);
-        DosKey& key = dosKeys_[i];
-        key = DosKey{};
-        for (std::size_t k = 0; k < b.size() && k < 8; ++k) key[k] = upperChar(b[k]);
-        key[8] = b.size() > 8 ? 1 : 0;
-        key[9] = extensionAliased(ext(i)) ? 1 : 0;
-    }
-    const auto inGroupOrder = [&](std::uint32_t a, std::uint32_t b) {
-        const DosKey& x = dosKeys_[a];
-        const DosKey& y = dosKeys_[b];
-        if (const std::uint64_t p = headOf(x.data()), q = headOf(y.data()); p != q) return p < q;
-        if (x[8] != 0 || y[8] != 0) {
-            if (const int c = compareUpper(base(a), base(b)); c != 0) return c < 0;
-        }
-        if (x[9] != y[9]) return x[9] < y[9];
-        return a < b;
-    };
-    // Host byte order is the group order already when the names share one case.
-    sortMostlySorted(order, inGroupOrder);
-
-    // The sort keys tell most groups apart: equal bases of up to 8 bytes have equal
-    // keys; only longer ones are compared whole.
-    const auto sameGroup = [&](std::uint32_t a, std::uint32_t b) {
-        const DosKey& x = dosKeys_[a];
-        const DosKey& y = dosKeys_[b];
-        if (headOf(x.data()) != headOf(y.data()) || x[8] != y[8]) return false;
-        return x[8] == 0 || compareUpper(base(a), base(b)) == 0;
-    };
-
-    // Units that take an alias: a group's members that stay (a range of the order,
-    // less the members marked as leaving), or one member that left.
-    struct Unit {
-        std::uint32_t hashEntry;    // whose host base the alias is made from
-        std::uint32_t firstMember;  // breaks ties between equal bases
-        std::uint32_t begin, end;   // the group's range; begin == end: firstMember alone
-    };
-    std::vector<Unit> units;
-    ExtensionsInUse extensions;
-    for (std::size_t begin = 0; begin < n;) {
-        std::size_t end = begin + 1;
-        while (end < n && sameGroup(order[begin], order[end])) ++end;
-        extensions.reset(end - begin);
-        const auto leave = [&](std::size_t k) {
-            const std::uint32_t member = order[k];
-            order[k] |= Leaves;
-            units.push_back(Unit{member, member, 0, 0});
-        };
-
-        // A group with named members: they keep their names, the others join the
-        // first one's base where their extension is free there.
-        const DosKey* named = nullptr;
-        for (std::size_t k = begin; k < end && named == nullptr; ++k) named = keptName(order[k]);
-        // A real base spelling an alias is held against the aliases (all of which
-        // hold a '~'), whether its group keeps it or not.
-        const std::string_view hostGroupBase = base(order[begin]);
-        const bool realBase = dosnames::isValidBase(hostGroupBase);
-        const bool spellsAlias = realBase && hostGroupBase.find('~') != std::string_view::npos;
-        if (named != nullptr) {
-            if (spellsAlias) take(dosnames::upper(hostGroupBase));
-            const std::string groupBase(keyBase(*named));
-            for (std::size_t k = begin; k < end; ++k)
-                if (const DosKey* key = keptName(order[k]); key != nullptr && keyBase(*key) == groupBase)
-                    extensions.claim(std::string(dosnames::dosExtension(keyText(*key))));
-            for (std::size_t k = begin; k < end; ++k) {
-                const std::uint32_t member = order[k];
-                if (const DosKey* key = keptName(member)) {
-                    dosKeys_[member] = *key;
-                    continue;
-                }
-                std::string dosExt = dosnames::extensionOf(ext(member));
-                if (!extensions.claim(dosExt)) {
-                    leave(k);
-                    continue;
-                }
-                dosKeys_[member] = keyOf(groupBase, dosExt);
-            }
-            begin = end;
-            continue;
-        }
-
-        std::uint32_t first = order[begin];
-        for (std::size_t k = begin; k < end; ++k) {
-            first = std::min(first, order[k]);
-            if (end - begin == 1) break;
-            if (!extensions.claim(dosnames::extensionOf(ext(order[k])))) leave(k);
-        }
-        const std::string_view groupBase = base(first);
-        // Upper-cased only where it is looked up: most folders keep no names from before.
-        const bool keepsItsBase =
-            realBase && (spellsAlias ? take(dosnames::upper(groupBase))
-                                     : given.size() == 0 || !given.contains(packedBase(dosnames::upper(groupBase))));
-        if (keepsItsBase) {
-            for (std::size_t k = begin; k < end; ++k) {
-                if ((order[k] & Leaves) != 0) continue;
-                // A member with the group's base: a name DOS can hold is its DOS name.
-                const std::string_view name = hostName(order[k]);
-                DosKey& key = dosKeys_[order[k]];
-                if (dosnames::isValid83(name)) {
-                    key = DosKey{};
-                    for (std::size_t c = 0; c < name.size(); ++c) key[c] = upperChar(name[c]);
-                } else {
-                    key = keyOf(dosnames::upper(groupBase), dosnames::extensionOf(ext(order[k])));
-                }
-            }
-        } else {
-            units.push_back(Unit{first, order[begin], static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
-        }
-        begin = end;
-    }
-    extensions = {};
-    kept = {};
-
-    // The groups came in upper-cased order, which is byte order where names share a case.
-    sortMostlySorted(units, [&](const Unit& a, const Unit& b) {
-        const std::string_view baseA = base(a.hashEntry);
-        const std::string_view baseB = base(b.hashEntry);
-        if (baseA != baseB) return baseA < baseB;
-        return hostName(a.firstMember) < hostName(b.firstMember);
-    });
-    for (const Unit& unit : units) {
-        const std::string_view hashBase = base(unit.hashEntry);
-        std::string alias;
-        for (unsigned level = 0; alias.empty(); ++level) {
-            const bool last = level == dosnames::MaxAliasLevel;
-            for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
-                std::string candidate = dosnames::aliasBase(hashBase, level, attempt);
-                // A level's aliases share one space.
-                if (attempt == 0 && !last && spaces.filling(candidate)) break;
-                if (!take(candidate)) continue;
-                alias = std::move(candidate);
-                break;
-            }
-        }
-        if (unit.begin == unit.end) {
-            dosKeys_[unit.firstMember] = keyOf(alias, dosnames::extensionOf(ext(unit.firstMember)));
-            continue;
-        }
-        for (std::uint32_t k = unit.begin; k < unit.end; ++k) {
-            if ((order[k] & Leaves) != 0) continue;
-            dosKeys_[order[k]] = keyOf(alias, dosnames::extensionOf(ext(order[k])));
-        }
-    }
-    for (std::uint32_t& k : order) k &= ~Leaves;
-}
 
 void View::add(std::string_view name, std::uint8_t attributes) {
     if (!sorted_) {
@@ -596,7 +178,7 @@ void View::keepNamesOf(const View& earlier) {
 void View::finish(const View* earlier) {
     if (!sorted_) sortByHostName();
     if (earlier != nullptr) keepNamesOf(*earlier);
-    assignDosNames();
+    nameFolder(HostNames(*arena_, entries_), dosKeys_, byDos_);
     // The naming leaves the index in group order, which is mostly DOS-name order too.
     const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
         if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
@@ -702,7 +284,7 @@ std::optional<std::size_t> View::findUpperBase(std::string_view upperBase) const
     std::optional<std::size_t> first;
     for (const Range r : candidates) {
         for (std::size_t i = r.begin; i < r.end && (!first || i < *first); ++i) {
-            if (compareUpper(dosnames::hostBase(hostName(i)), upperBase) == 0) {
+            if (dosnames::compareUpper(dosnames::hostBase(hostName(i)), upperBase) == 0) {
                 first = i;
                 break;
             }
@@ -734,6 +316,7 @@ std::uint64_t reads = 0;
 // The keys taken when the folder's change time was last looked at, for a command and
 // for a name the view lacks.
 std::uint64_t checkedAtKeys = 0;
+std::uint64_t readAtKeys = 0;
 std::uint64_t missCheckedAtKeys = 0;
 bool missChecked = false;
 // Asked at every look-up: kept at hand.
@@ -746,7 +329,7 @@ void readAfresh() {
     cache.reset();
     auto view = std::make_shared<View>();
     ++reads;
-    checkedAtKeys = keys.taken();
+    checkedAtKeys = readAtKeys = keys.taken();
     // A folder that cannot be listed is not an empty one: acting on that picture would
     // ask again for files that are there and write over them. Nothing can go on, so
     // the run ends here, whether the caller checks its I/O or not.
@@ -803,6 +386,11 @@ std::shared_ptr<const View> current() {
     }
     if (!cache->finished()) cache->finish();
     return cache;
+}
+
+std::shared_ptr<const View> forSearch() {
+    if (cache && readAtKeys != keys.taken()) invalidate();
+    return current();
 }
 
 bool rereadIfChanged() {

@@ -14,7 +14,6 @@
 // DOS name a packed 12-byte key, and one index of the entries sorted by DOS name.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,20 +21,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/doskey.hpp"
 #include "platform/host/hostfiles.hpp"
 
 namespace platform::dosview {
 
-// A DOS name packed into 12 bytes ("BASE.EXT", padded with NULs), so that keys compare
-// as the names do. A type of its own, so that a sort swaps keys whole (an array's own
-// swap goes byte by byte).
-struct DosKey : std::array<char, 12> {};
-
-inline std::string_view keyText(const DosKey& key) {
-    std::size_t length = 0;
-    while (length < key.size() && key[length] != '\0') ++length;
-    return {key.data(), length};
-}
+class NameArena;
 
 class View {
 public:
@@ -79,16 +70,14 @@ public:
     Stamp stamp;
 
 private:
-    class Arena;
     std::uint32_t handleOf(std::size_t i) const { return entries_[i]; }
     void sortByHostName();
     void keepNamesOf(const View& earlier);
-    void assignDosNames();
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
     std::size_t namesInSpaceOf(std::string_view alias) const;
     void indexNamed(std::size_t position);
 
-    std::unique_ptr<Arena> arena_;
+    std::unique_ptr<NameArena> arena_;
     std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished
     std::vector<DosKey> dosKeys_;         // by entry once sorted; all zero: not named yet
     std::vector<std::uint32_t> byDos_;    // entry positions, sorted by DOS key
@@ -102,6 +91,9 @@ private:
 // A search holds on to the view it searches, which a later change then leaves as it
 // was.
 std::shared_ptr<const View> current();
+// The view a directory search that starts now goes through: read again (names kept)
+// when keys were taken since it was read, else as current() gives it.
+std::shared_ptr<const View> forSearch();
 // A name the view does not hold: once after each key, the folder's change time is
 // looked at again, and the folder read again if it moved. True when it was.
 bool rereadIfChanged();

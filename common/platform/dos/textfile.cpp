@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t BufferSize = 16 * 1024;
 constexpr char EndOfFileMark = 26;
 constexpr std::size_t MaxUtf8Bytes = 4;  // of one character
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 bool isLineStop(char c) { return c == '\n' || c == '\r' || c == EndOfFileMark; }
 bool isUtf8Continuation(char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80; }
 bool isPrinterName(std::string_view name) { return dosnames::canonicalDosName(name) == "PRN"; }
@@ -69,6 +70,7 @@ void TextFile::reset() {
     pos_ = 0;
     end_ = 0;
     atEnd_ = false;
+    atStart_ = true;
     ioReport(0);
 }
 
@@ -207,6 +209,7 @@ std::string TextFile::readLineText(std::size_t capacity, Utf8Check* check) {
         if (c == '\r' && (pos_ < end_ || fill(code)) && buffer_[pos_] == '\n') ++pos_;
         break;
     }
+    atStart_ = false;
     ioReport(code);
     return line;
 }
@@ -229,6 +232,16 @@ TextLine TextFile::readTextLine(std::size_t characters) {
     }
     line.bytes.resize(kept);
     return line;
+}
+
+std::string TextFile::readStoredLine(std::size_t characters) {
+    const bool firstLine = atStart_;
+    // Read whole before it is made DOS text: in UTF-8 a character may take three bytes.
+    std::string line = readLineText(3 * characters);
+    if (firstLine && line.starts_with(Utf8ByteOrderMark)) line.erase(0, Utf8ByteOrderMark.size());
+    std::string text = storedTextToDos(line);
+    if (text.size() > characters) text.resize(characters);
+    return text;
 }
 
 std::string TextLine::dosText() const { return utf8 ? hostTextToScreen(bytes) : bytes; }
@@ -279,5 +292,7 @@ void TextFile::writeLine(std::string_view text) {
     if (code == 0) code = put(std::string_view("\r\n"));
     ioReport(code);
 }
+
+void TextFile::writeStoredLine(std::string_view dosText) { writeLine(dosToHost(dosText)); }
 
 }  // namespace platform

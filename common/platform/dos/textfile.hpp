@@ -83,6 +83,11 @@ public:
     // characters of it (UTF-8 characters when the line is UTF-8, else bytes); the rest
     // of a longer line is skipped.
     TextLine readTextLine(std::size_t characters);
+    // A line of a file that the program keeps and people may write by hand as well (its
+    // settings), as DOS text of at most `characters` characters: UTF-8 as host text is
+    // (the byte-order mark that Windows editors put at the start of a file skipped), or
+    // bytes that are not UTF-8, from a DOS editor, taken as code page 437 as they are.
+    std::string readStoredLine(std::size_t characters);
     bool eof();
 
     void write(std::string_view text);
@@ -90,6 +95,8 @@ public:
     // A decimal integer right-aligned in a field (width 0: just the digits).
     void writeInt(long long value, int width = 0);
     void writeLine(std::string_view text = {});
+    // DOS text as a line of such a file: in UTF-8, as any host text.
+    void writeStoredLine(std::string_view dosText);
 
 private:
     // The line's first `capacity` bytes; every byte of the whole line goes to `check`.
@@ -126,6 +133,7 @@ private:
     std::size_t pos_ = 0;  // input: next byte; output: bytes buffered
     std::size_t end_ = 0;  // input: bytes in the buffer
     bool atEnd_ = false;
+    bool atStart_ = false;  // input: nothing read since the file was opened
 };
 
 }  // namespace platform

@@ -49,6 +49,9 @@ bool currentFolderStamp(FolderStamp& stamp);
 int currentFolderFailure();
 // The host's absolute path of the current folder, as it is; empty when unknown.
 std::string currentFolderPath();
+// Makes a folder the current one: 0, or the DOS code of why not (3 for a folder that
+// is not there).
+int changeCurrentFolder(const std::string& path);
 
 // What an entry is now: its kind, its size (files; 0 else) and whether the user's
 // writes to it are refused (marked read-only, or not writable by its owner).

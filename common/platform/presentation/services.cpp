@@ -65,7 +65,7 @@ void readLine(ShortString<255>& line) {
             if (line.length > 0) takeBack();
             continue;
         }
-        if (key == 27) {
+        if (key == EscKey) {
             while (line.length > 0) takeBack();
             continue;
         }

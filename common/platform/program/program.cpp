@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,9 @@
 #include "platform/pc/runtime.hpp"
 #include "platform/host/hostfiles.hpp"
 #include "platform/presentation/headless/headless.hpp"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "platform/presentation/console/console.hpp"
+#else
 #include "platform/presentation/terminal/termcaps.hpp"
 #include "platform/presentation/terminal/terminal.hpp"
 #endif
@@ -98,74 +102,66 @@ InfoRequest infoRequested(int argc, const char* const* argv) {
     return InfoRequest::None;
 }
 
-int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body) {
+namespace {
+
+// The usage or the version on standard output, when asked for; its exit code (a
+// failed write, as on a full disk, is no answer given).
+std::optional<int> answerInfoRequest(const ProgramInfo& info, int argc, const char* const* argv) {
     switch (infoRequested(argc, argv)) {
-        // A failed write (a full disk) is no answer given.
-        case InfoRequest::Help: std::fputs(info.usage, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
-        case InfoRequest::Version:
-            std::printf("%s %s\n", info.name, QUORLAN_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        case InfoRequest::None: break;
+        case InfoRequest::Help: std::fputs(info.usage, stdout); break;
+        case InfoRequest::Version: std::printf("%s %s\n", info.name, QUORLAN_VERSION); break;
+        case InfoRequest::None: return std::nullopt;
     }
-    if (const std::string problem = sourceDateEpochProblem(); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", info.name, problem.c_str());
-        return 2;
-    }
-    const std::string mode = envOr("QUORLAN_DISPLAY", "");
-    KeyInput keyInput;  // outlives the presentation that reads it
-    std::unique_ptr<Presentation> chosen;
-    try {
-        if (mode == "headless") {
-            chosen = makeHeadless();
-#if defined(_WIN32)
-        } else if (mode == "terminal" || mode.empty()) {
-            // Until the console presentation is plugged in here, a program that needs
-            // no keys writes as it does into a file or pipe.
-            if (!info.needsTerminal && info.withoutTerminal) {
-                chosen = info.withoutTerminal();
-            } else {
-                std::fprintf(stderr, "%s: needs a console; run it in one, or set QUORLAN_DISPLAY=headless\n", info.name);
-                return 2;
-            }
-#else
-        } else if (mode == "terminal" || mode.empty()) {
-            // Standard output decides: a terminal shows the console; a file or pipe gets
-            // the plain presentation, so no byte a program writes as data reaches a
-            // terminal raw. A program that needs keys needs standard input as well.
-            const bool outputTerminal = host::isTerminal(StandardOutput);
-            const bool fullScreen = outputTerminal && canAddressCursor(std::getenv("TERM"));
-            if (outputTerminal && info.needsTerminal && !fullScreen) {
-                const char* term = std::getenv("TERM");
-                if (term == nullptr || *term == '\0')
-                    std::fprintf(stderr,
-                                 "%s: needs a full-screen terminal, and TERM is not set; set TERM to your terminal's "
-                                 "type, or set QUORLAN_DISPLAY=headless\n",
-                                 info.name);
-                else
-                    std::fprintf(stderr,
-                                 "%s: needs a full-screen terminal, and TERM=%s cannot place the cursor; set TERM to "
-                                 "your terminal's type, or set QUORLAN_DISPLAY=headless\n",
-                                 info.name, term);
-                return 2;
-            }
-            if (outputTerminal && (host::isTerminal(StandardInput) || !info.needsTerminal)) {
-                keyInput.fd = keyInputFor(STDOUT_FILENO, keyInput.opened);
-                chosen = makeTerminalPresentation(keyInput.fd, STDOUT_FILENO, fullScreen);
-            } else if (!info.needsTerminal && info.withoutTerminal) {
-                chosen = info.withoutTerminal();
-            } else {
-                std::fprintf(stderr, "%s: needs a terminal; run it in one, or set QUORLAN_DISPLAY=headless\n", info.name);
-                return 2;
-            }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+#if !defined(_WIN32)
+// Why a program that needs a full-screen terminal cannot have this one.
+std::string fullScreenProblem() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0')
+        return "needs a full-screen terminal, and TERM is not set; set TERM to your terminal's type, or set "
+               "QUORLAN_DISPLAY=headless";
+    return std::string("needs a full-screen terminal, and TERM=") + term +
+           " cannot place the cursor; set TERM to your terminal's type, or set QUORLAN_DISPLAY=headless";
+}
 #endif
-        } else {
-            std::fprintf(stderr, "%s: QUORLAN_DISPLAY must be terminal or headless, not '%s'\n", info.name, mode.c_str());
-            return 2;
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", info.name, e.what());
-        return 2;
+
+// The presentation QUORLAN_DISPLAY selects, or with none the one standard output
+// calls for: a terminal shows the console; a file or pipe gets the program's
+// presentation without a terminal, so no byte a program writes as data reaches a
+// terminal raw. A program that needs keys needs standard input as well. Throws the
+// reason the program cannot run.
+std::unique_ptr<Presentation> choosePresentation(const ProgramInfo& info, KeyInput& keyInput) {
+    const std::string mode = envOr("QUORLAN_DISPLAY", "");
+    if (mode == "headless") return makeHeadless();
+    if (mode != "terminal" && !mode.empty())
+        throw std::runtime_error("QUORLAN_DISPLAY must be terminal or headless, not '" + mode + "'");
+#if defined(_WIN32)
+    // Standard output decides, as on a POSIX terminal: a console shows the screen (its
+    // keys come from the console even when standard input is a file); a file or pipe
+    // gets the program's presentation without a terminal.
+    (void)keyInput;
+    if (host::isTerminal(StandardOutput)) return makeConsolePresentation();
+    if (!info.needsTerminal && info.plugins.withoutTerminal) return info.plugins.withoutTerminal();
+    throw std::runtime_error("needs a console; run it in one, or set QUORLAN_DISPLAY=headless");
+#else
+    const bool outputTerminal = host::isTerminal(StandardOutput);
+    const bool fullScreen = outputTerminal && canAddressCursor(std::getenv("TERM"));
+    if (outputTerminal && info.needsTerminal && !fullScreen) throw std::runtime_error(fullScreenProblem());
+    if (outputTerminal && (host::isTerminal(StandardInput) || !info.needsTerminal)) {
+        keyInput.fd = keyInputFor(StandardOutput, keyInput.opened);
+        setGraphicsPresenterMaker(info.plugins.pictures);
+        return makeTerminalPresentation(keyInput.fd, StandardOutput, fullScreen);
     }
+    if (!info.needsTerminal && info.plugins.withoutTerminal) return info.plugins.withoutTerminal();
+    throw std::runtime_error("needs a terminal; run it in one, or set QUORLAN_DISPLAY=headless");
+#endif
+}
+
+// A fresh console, keyboard, error state and directory view, as a program finds the
+// PC when it starts.
+void startRun(int argc, const char* const* argv, Presentation& chosen) {
     resetRuntime();
     clearBreak();
     console().reset();
@@ -174,24 +170,50 @@ int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const
     keyboard().clear();
     forgetDirectoryView();
     setCommandLine(argc, argv);
-    setPresentation(chosen.get());
+    setPresentation(&chosen);
+}
 
-    ProgramEnd end;
+void endRun() {
+    console().setStream(nullptr);
+    setPresentation(nullptr);
+}
+
+// The body's end, however it came; the terminal is given back before a failure that is
+// no program end propagates.
+ProgramEnd runBody(const std::function<void()>& body) {
     try {
         presentation().start();
         body();
     } catch (const ProgramEnd& e) {
-        end = e;
+        return e;
     } catch (...) {
-        // Not a program end: give the terminal back before the failure propagates.
         presentation().finish(ProgramEnd{70, {}, {}});
-        console().setStream(nullptr);
-        setPresentation(nullptr);
+        endRun();
         throw;
     }
+    return {};
+}
+
+}  // namespace
+
+int runProgram(const ProgramInfo& info, int argc, const char* const* argv, const std::function<void()>& body) {
+    if (const std::optional<int> answered = answerInfoRequest(info, argc, argv)) return *answered;
+    if (const std::string problem = sourceDateEpochProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", info.name, problem.c_str());
+        return 2;
+    }
+    KeyInput keyInput;  // outlives the presentation that reads it
+    std::unique_ptr<Presentation> chosen;
+    try {
+        chosen = choosePresentation(info, keyInput);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", info.name, e.what());
+        return 2;
+    }
+    startRun(argc, argv, *chosen);
+    const ProgramEnd end = runBody(body);
     presentation().finish(end);
-    console().setStream(nullptr);
-    setPresentation(nullptr);
+    endRun();
     return end.exitCode;
 }
 

@@ -5,16 +5,15 @@
 #include <functional>
 #include <memory>
 
-#include "platform/presentation/presentation.hpp"
+#include "platform/program/plugins.hpp"
 
 namespace platform {
 
 struct ProgramInfo {
     const char* name;    // for messages on standard error
     bool needsTerminal;  // keys from a terminal on standard input are needed
-    // The presentation when standard output is no terminal (none: the program refuses
-    // to run then, unless the presentation is the headless one).
-    std::unique_ptr<Presentation> (*withoutTerminal)() = nullptr;
+    // What the program adds to the terminal and headless presentations.
+    PresentationPlugins plugins = {};
     // What --help prints: the usage lines and a line or two on what the program does.
     const char* usage = "";
 };

@@ -111,6 +111,12 @@ std::string currentFolderPath() {
     return buffer.data();
 }
 
+int changeCurrentFolder(const std::string& path) {
+    if (::chdir(path.c_str()) == 0) return 0;
+    const int failed = errno;
+    return failed == ENOENT || failed == ENOTDIR ? PathNotFound : dosErrorFromErrno(failed);
+}
+
 bool statusOf(const char* path, Status& status) {
     struct stat st{};
     return ::stat(path, &st) == 0 && statusFrom(st, status);

@@ -25,8 +25,15 @@ std::string quotedArgument(std::string_view argument) {
 }
 
 std::string commandLineFor(std::string_view program, const std::string* argument) {
-    std::string line = "\"" + std::string(program) + "\"";
-    if (argument != nullptr) line += " " + quotedArgument(*argument);
+    // Appended piece by piece: GCC 12 at -O3 takes "..." + std::string for an
+    // overlapping copy (-Wrestrict) and a Release build stops there.
+    std::string line = "\"";
+    line += program;
+    line += '"';
+    if (argument != nullptr) {
+        line += ' ';
+        line += quotedArgument(*argument);
+    }
     return line;
 }
 

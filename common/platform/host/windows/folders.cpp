@@ -132,6 +132,14 @@ std::string currentFolderPath() {
     }
 }
 
+int changeCurrentFolder(const std::string& path) {
+    if (::SetCurrentDirectoryW(toUtf16(path).c_str())) return 0;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY
+               ? PathNotFound
+               : dosErrorFromWin32(error);
+}
+
 bool statusOf(const char* path, Status& status) {
     const HANDLE handle = openForStatus(toUtf16(path));
     if (handle == INVALID_HANDLE_VALUE) return false;

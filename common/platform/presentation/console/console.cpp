@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/charset/cp437.hpp"
+#include "platform/host/interrupts.hpp"
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/pc/vga.hpp"
@@ -50,14 +51,17 @@ bool isConsole(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// A handle of the process's console: the standard one when it is the console, else the
-// console itself (keys for a program whose standard input is a file), else none.
+// A handle of the process's console. Input: the standard one when it is the console,
+// else the console itself (keys for a program whose standard input is a file). Output:
+// the screen buffer shown at the start, always opened anew: Wine's standard output
+// handle stands for whichever buffer is active, so making it active again would leave
+// the full screen's buffer on show.
 struct ConsoleHandle {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool opened = false;
     ConsoleHandle(DWORD standard, const wchar_t* device) {
         handle = ::GetStdHandle(standard);
-        if (isConsole(handle)) return;
+        if (standard == STD_INPUT_HANDLE && isConsole(handle)) return;
         handle = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
         opened = handle != INVALID_HANDLE_VALUE;
@@ -80,6 +84,11 @@ DWORD millisecondsUntil(Clock::time_point deadline) {
     if (left <= Clock::duration::zero()) return 0;
     return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
+
+// Ctrl-C and Ctrl-Break also come as control events (Wine's console in a terminal sends
+// Ctrl-C so, whatever the input mode): the break, which the program acts on at its next
+// output or key read, instead of the end of the process halfway.
+void onInterrupt() { requestBreak(); }
 
 std::wstring wide(std::string_view cp437) {
     std::wstring out;
@@ -183,6 +192,8 @@ void ConsolePresentation::start() {
     if (input_.valid()) inputModeSaved_ = ::GetConsoleMode(input_.handle, &inputMode_) != 0;
     inputClosed_ = !input_.valid();
     takeInput();
+    host::takeEndingRequests();
+    host::takeInterrupt(onInterrupt);
     started_ = true;
     epoch_ = Clock::now();
     console().setStream(this);
@@ -523,6 +534,8 @@ void ConsolePresentation::finish(const ProgramEnd& end) {
         writeText(output_.handle, L"\r\n");
     }
     giveBackModes();
+    host::releaseInterrupt();
+    host::releaseEndingRequests();
     console().setStream(nullptr);
     started_ = false;
     suspended_ = false;

@@ -27,7 +27,7 @@ int parseNumber(std::string_view digits, std::string_view token) {
 
 ScriptKey namedKey(std::string_view name) {
     static const std::map<std::string_view, ScriptKey> names = {
-        {"Enter", plain(13)},          {"Esc", plain(27)},           {"Backspace", plain(8)},
+        {"Enter", plain(13)},          {"Esc", plain(EscKey)},           {"Backspace", plain(8)},
         {"Tab", plain(9)},             {"Space", plain(32)},         {"Up", extended(scan::Up)},
         {"Down", extended(scan::Down)}, {"Left", extended(scan::Left)}, {"Right", extended(scan::Right)},
         {"Home", extended(scan::Home)}, {"End", extended(scan::End)}, {"PgUp", extended(scan::PgUp)},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/presentation/pictures/kitty.hpp"
 #include "platform/presentation/pictures/sixel.hpp"
@@ -54,42 +55,99 @@ bool GraphicsScreen::unchanged(const GraphicsImage& image, int scale) const {
 
 bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scale, const TerminalGeometry& g,
                                             std::string& out) const {
-    // A picture is drawn from the top of the cursor's text row, so a part can be placed
-    // only where text rows begin. Text rows are a whole number of pixels high; what
-    // the window's size holds beyond them is a border (xterm counts its 2 pixels on
-    // each side), less than a row.
-    if (g.rows <= 0 || g.pixelHeight < g.rows) return false;
-    const int cellHeight = g.pixelHeight / g.rows;
+    // A picture is drawn from the top left of the cursor's cell, so a part can be
+    // placed only where text rows and columns begin. Cells are a whole number of pixels
+    // high and wide; what the window's size holds beyond them is a border (xterm counts
+    // its 2 pixels on each side), less than a cell.
+    if (g.rows <= 0 || g.pixelHeight < g.rows || g.cols <= 0 || g.pixelWidth < g.cols) return false;
+    const int cellHeight = g.pixelHeight / g.rows, cellWidth = g.pixelWidth / g.cols;
     const int height = GraphicsImage::Height * scale;
     constexpr int W = GraphicsImage::Width;
-    auto frameRowChanged = [&](int row) {
-        const std::size_t at = static_cast<std::size_t>(row) * W;
-        return std::memcmp(shownPixels_.data() + at, image.pixels + at, W) != 0;
-    };
-    // Text rows whose pixels changed.
-    auto textRowChanged = [&](int textRow) {
+    // The text rows of a part's columns whose pixels changed.
+    auto textRowChanged = [&](int textRow, int left, int right) {
         const int top = textRow * cellHeight, end = std::min(top + cellHeight, height);
         for (int row = top / scale; row <= (end - 1) / scale; ++row) {
-            if (frameRowChanged(row)) return true;
+            const std::size_t at = static_cast<std::size_t>(row) * W + static_cast<std::size_t>(left);
+            if (std::memcmp(shownPixels_.data() + at, image.pixels + at, static_cast<std::size_t>(right - left)) != 0)
+                return true;
         }
         return false;
     };
     const int textRows = (height + cellHeight - 1) / cellHeight;
-    int first = 0, last = textRows - 1;
-    while (first < textRows && !textRowChanged(first)) ++first;
-    if (first == textRows) return false;
-    while (!textRowChanged(last)) --last;
-    // One picture from the first changed text row to the last, painting only the
-    // changed pixels: the rest of it leaves the shown picture as it is.
-    out += "\x1b[";
-    out += std::to_string(first + 1);
-    out += 'H';
-    appendSixelChanges(image, shownPixels_.data(), scale, first * cellHeight, std::min((last + 1) * cellHeight, height),
-                       out);
+    // A picture of the frame columns `left` to `right` (not included), from the first
+    // text row whose pixels changed there to the last: it starts at the text column
+    // that holds `left`, or the nearest before it where a frame column begins.
+    struct Part {
+        int row = 0, column = 0;  // its cell, from 0
+        SixelArea area;
+        int cells() const { return (area.right - area.left) * (area.end - area.first); }
+    };
+    auto partOf = [&](int left, int right) {
+        Part part;
+        int first = 0, last = textRows - 1;
+        while (!textRowChanged(first, left, right)) ++first;
+        while (!textRowChanged(last, left, right)) --last;
+        part.row = first;
+        part.column = left * scale / cellWidth;
+        while (part.column * cellWidth % scale != 0) --part.column;
+        part.area = {part.column * cellWidth / scale, right, first * cellHeight, std::min((last + 1) * cellHeight, height)};
+        return part;
+    };
+    // The picture paints the changed pixels; the rest of it leaves the shown picture
+    // as it is.
+    auto appendPart = [&](const Part& part, std::string& bytes) {
+        bytes += "\x1b[";
+        bytes += std::to_string(part.row + 1);
+        if (part.column > 0) {
+            bytes += ';';
+            bytes += std::to_string(part.column + 1);
+        }
+        bytes += 'H';
+        appendSixelChanges(image, shownPixels_.data(), scale, part.area, bytes);
+    };
+
+    std::array<bool, W> columnChanged{};
+    for (int y = 0; y < GraphicsImage::Height; ++y) {
+        const std::uint8_t* now = image.pixels + y * W;
+        const std::uint8_t* was = shownPixels_.data() + y * W;
+        for (int x = 0; x < W; ++x) columnChanged[static_cast<std::size_t>(x)] |= now[x] != was[x];
+    }
+    int left = 0, right = W;
+    while (left < W && !columnChanged[static_cast<std::size_t>(left)]) ++left;
+    if (left == W) return false;
+    while (!columnChanged[static_cast<std::size_t>(right - 1)]) --right;
+    // Changes on both sides of unchanged columns (the list and the map, say) may cost
+    // less as two pictures, each of its own columns and rows, split at the widest gap;
+    // the one picture is tried too unless it is much larger than the two together.
+    int gapStart = 0, gapLength = 0;
+    for (int x = left; x < right;) {
+        int end = x;
+        while (!columnChanged[static_cast<std::size_t>(end)]) ++end;
+        if (end - x > gapLength) {
+            gapStart = x;
+            gapLength = end - x;
+        }
+        x = end + 1;
+    }
+    const Part whole = partOf(left, right);
+    std::string best;
+    if (gapLength > 0) {
+        const Part first = partOf(left, gapStart), second = partOf(gapStart + gapLength, right);
+        appendPart(first, best);
+        appendPart(second, best);
+        if ((first.cells() + second.cells()) * 10 > whole.cells() * 6) {
+            std::string one;
+            appendPart(whole, one);
+            if (one.size() < best.size()) std::swap(best, one);
+        }
+    } else {
+        appendPart(whole, best);
+    }
+    out += best;
     return true;
 }
 
-void GraphicsScreen::appendKittyChanges(const GraphicsImage& image, int scale, std::string& out) const {
+void GraphicsScreen::appendKittyChanges(const GraphicsImage& image, int scale, std::string& out) {
     constexpr int W = GraphicsImage::Width, H = GraphicsImage::Height;
     std::array<bool, W> columnChanged{};
     for (int y = 0; y < H; ++y) {
@@ -113,32 +171,50 @@ void GraphicsScreen::appendKittyChanges(const GraphicsImage& image, int scale, s
     };
     const PixelArea area = changedArea(0, W - 1);
     std::string best;
-    const bool patched = appendKittyPatch(image, scale, KittyImageId, area, best);
-    int patchedPixels = area.width * area.height;
+    bool patched = false;
+    int patchedPixels = 0;
+    const auto tryAreas = [&](std::initializer_list<PixelArea> areas) {
+        std::string bytes;
+        int pixels = 0;
+        for (const PixelArea& piece : areas) {
+            if (!appendKittyPatch(image, scale, KittyImageId, piece, bytes)) return;
+            pixels += piece.width * piece.height;
+        }
+        if (!patched || bytes.size() < best.size()) {
+            best = std::move(bytes);
+            patchedPixels = pixels;
+            patched = true;
+        }
+    };
 
     // Changes on both sides of unchanged columns (the list and the map, say) may be
-    // shorter as two rectangles: split at the widest such gap.
+    // shorter as two rectangles, split at the widest such gap; the one rectangle is
+    // tried too unless it is much larger than the two together.
     int gapStart = 0, gapLength = 0;
     for (int x = area.x; x < area.x + area.width;) {
         int end = x;
         while (!columnChanged[static_cast<std::size_t>(end)]) ++end;
-        if (end - x > gapLength) gapStart = x, gapLength = end - x;
+        if (end - x > gapLength) {
+            gapStart = x;
+            gapLength = end - x;
+        }
         x = end + 1;
     }
-    if (patched && gapLength > 0) {
+    if (gapLength > 0) {
         const PixelArea first = changedArea(area.x, gapStart - 1);
         const PixelArea second = changedArea(gapStart + gapLength, area.x + area.width - 1);
-        std::string split;
-        if (appendKittyPatch(image, scale, KittyImageId, first, split) &&
-            appendKittyPatch(image, scale, KittyImageId, second, split) && split.size() < best.size()) {
-            std::swap(best, split);
-            patchedPixels = first.width * first.height + second.width * second.height;
-        }
+        tryAreas({first, second});
+        if ((first.width * first.height + second.width * second.height) * 10 > area.width * area.height * 6)
+            tryAreas({area});
+    } else {
+        tryAreas({area});
     }
-    // A change of most of the frame may be shorter sent whole.
-    if (!patched || patchedPixels * 2 > W * H) {
+    // A change of most of the frame may be shorter sent whole: tried where the edits
+    // come near what the last whole picture took.
+    if (!patched || (patchedPixels * 2 > W * H && best.size() * 10 > wholeKittyBytes_ * 8)) {
         std::string whole = "\x1b[H";
         appendKittyImage(image, scale, KittyImageId, whole);
+        wholeKittyBytes_ = whole.size();
         if (!patched || whole.size() <= best.size()) std::swap(best, whole);
     }
     out += best;
@@ -171,8 +247,10 @@ void GraphicsScreen::update(const GraphicsImage& image, const TerminalGeometry& 
             if (shownScale_ == scale) {
                 appendKittyChanges(image, scale, out);
             } else {
+                const std::size_t before = out.size();
                 out += "\x1b[H";
                 appendKittyImage(image, scale, KittyImageId, out);
+                wholeKittyBytes_ = out.size() - before;
             }
             break;
     }

@@ -47,7 +47,7 @@ private:
 
     // Appends a kitty edit of the shown image (at `scale`, as shown) replacing the
     // rectangle of the pixels that differ, or the whole image where that is shorter.
-    void appendKittyChanges(const GraphicsImage& image, int scale, std::string& out) const;
+    void appendKittyChanges(const GraphicsImage& image, int scale, std::string& out);
 
     GraphicsProtocol protocol_;
     CellWriter cells_;
@@ -56,6 +56,7 @@ private:
     std::array<std::uint8_t, GraphicsImage::Width * GraphicsImage::Height> shownPixels_{};
     GraphicsText shownText_{};
     int shownScale_ = 0;  // 0: nothing shown
+    std::size_t wholeKittyBytes_ = 0;  // what the last whole kitty picture took
 };
 
 }  // namespace platform

@@ -116,64 +116,51 @@ void appendChunked(const std::string& keys, const std::string& payload, std::str
 
 void appendKittyImage(const GraphicsImage& image, int scale, std::uint32_t id, std::string& out) {
     scale = std::clamp(scale, 1, MaxPixelScale);
-    const int width = GraphicsImage::Width * scale, height = GraphicsImage::Height * scale;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-
-    // The scaled picture as RGB, then deflated: a map picture is mostly runs and
-    // repeated rows, so the terminal gets a small fraction of the raw bytes.
-    static std::vector<std::uint8_t> rgb;
-    rgb.resize(rowBytes * static_cast<std::size_t>(height));
-    const Rgb* palette = image.palette->data();
-    for (int y = 0; y < GraphicsImage::Height; ++y) {
-        std::uint8_t* row = rgb.data() + rowBytes * static_cast<std::size_t>(y * scale);
-        std::uint8_t* p = row;
-        for (int x = 0; x < GraphicsImage::Width; ++x) {
-            const Rgb c = palette[image.at(x, y)];
-            for (int i = 0; i < scale; ++i) {
-                *p++ = c.r;
-                *p++ = c.g;
-                *p++ = c.b;
-            }
-        }
-        for (int i = 1; i < scale; ++i) std::memcpy(row + rowBytes * static_cast<std::size_t>(i), row, rowBytes);
-    }
-    static std::vector<std::uint8_t> packed;
-    uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
-    packed.resize(packedSize);
-    const bool deflated = compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()), 1) == Z_OK;
-    // A palette PNG is usually smaller still; whichever is smaller is sent.
-    static std::vector<std::uint8_t> png;
-    const bool asPng = scaledPng(image, scale, {0, 0, GraphicsImage::Width, GraphicsImage::Height}, png) && png.size() < (deflated ? packedSize : rgb.size());
+    const std::string keys = ",i=" + std::to_string(id) + ",p=1,C=1,q=2,";
     std::string payload;
-    if (asPng) appendBase64(png.data(), png.size(), payload);
-    else if (deflated) appendBase64(packed.data(), packedSize, payload);
-    else appendBase64(rgb.data(), rgb.size(), payload);
-
-    const std::string format = asPng ? std::string("f=100")
-                                     : "f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
-                                           (deflated ? ",o=z" : "");
-    const std::string first = "a=T," + format + ",i=" + std::to_string(id) + ",p=1,C=1,q=2,";
-    appendChunked(first, payload, out);
+    static std::vector<std::uint8_t> png;
+    if (scaledPng(image, scale, {0, 0, GraphicsImage::Width, GraphicsImage::Height}, png)) {
+        appendBase64(png.data(), png.size(), payload);
+        appendChunked("a=T,f=100" + keys, payload, out);
+        return;
+    }
+    // Deflating failed (it needs memory): the scaled picture as plain RGB.
+    const int width = GraphicsImage::Width * scale, height = GraphicsImage::Height * scale;
+    static std::vector<std::uint8_t> rgb;
+    rgb.clear();
+    rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = (*image.palette)[image.at(x / scale, y / scale)];
+            rgb.insert(rgb.end(), {c.r, c.g, c.b});
+        }
+    }
+    appendBase64(rgb.data(), rgb.size(), payload);
+    appendChunked("a=T,f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) + keys, payload, out);
 }
 
 bool appendKittyPatch(const GraphicsImage& image, int scale, std::uint32_t id, const PixelArea& area,
                       std::string& out) {
     scale = std::clamp(scale, 1, MaxPixelScale);
+    // An area whose pixels, one byte each, fill many commands even deflated is cut
+    // before it is made, each piece cut again if it is still too long.
+    constexpr std::size_t PieceBytes = 16 * ChunkSize;
+    const std::size_t pixels = static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * scale;
     std::vector<std::uint8_t> png;
-    if (!scaledPng(image, scale, area, png)) return false;
-    // Each edit is one command: kitty (0.26) places the pixels of an edit sent in
-    // several chunks at the frame's corner, not where it was asked to, so a larger area
-    // goes in pieces, cut across its longer side.
-    const std::size_t payloadSize = (png.size() + 2) / 3 * 4;
-    if (payloadSize > ChunkSize && area.width * area.height > 1) {
-        // As many pieces as the payload would fill commands, with room to spare, each
-        // split again if it is still too long.
+    std::size_t pieces = pixels / PieceBytes + 1;
+    if (pieces == 1) {
+        if (!scaledPng(image, scale, area, png)) return false;
+        const std::size_t payloadSize = (png.size() + 2) / 3 * 4;
+        if (payloadSize > ChunkSize) pieces = payloadSize * 5 / 4 / ChunkSize + 1;
+    }
+    if (pieces > 1 && area.width * area.height > 1) {
+        // Cut across the longer side.
         const bool rows = area.height >= area.width;
         const int length = rows ? area.height : area.width;
-        const int pieces = std::min(length, static_cast<int>(payloadSize * 5 / 4 / ChunkSize) + 1);
+        const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(length), pieces));
         std::string sent;
-        for (int k = 0; k < pieces; ++k) {
-            const int from = length * k / pieces, to = length * (k + 1) / pieces;
+        for (int k = 0; k < count; ++k) {
+            const int from = length * k / count, to = length * (k + 1) / count;
             PixelArea piece = area;
             if (rows) {
                 piece.y += from;
@@ -187,6 +174,7 @@ bool appendKittyPatch(const GraphicsImage& image, int scale, std::uint32_t id, c
         out += sent;
         return true;
     }
+    if (png.empty() && !scaledPng(image, scale, area, png)) return false;
     std::string payload;
     appendBase64(png.data(), png.size(), payload);
     // An edit of the image's only frame (r=1), its pixels replaced (X=1) over the area.

@@ -1,6 +1,6 @@
 // Pixel-exact pictures of a mode 13h frame in the kitty graphics protocol: an 8-bit
-// palette PNG, or deflated RGB where that is smaller, scaled by whole pixels; a change
-// as a PNG of the changed area.
+// palette PNG (plain RGB where deflating fails), scaled by whole pixels; a change as a
+// PNG of the changed area.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,14 @@
-// Mode 13h drawn in the terminal by pixels (kitty graphics, sixel) or block symbols.
-// A program that shows graphics calls this once before it runs.
+// Mode 13h drawn in the terminal by pixels (kitty graphics, sixel) or block symbols:
+// the graphics presenter that a program showing graphics plugs into the terminal
+// presentation.
 #pragma once
+
+#include <memory>
+
+#include "platform/presentation/terminal/graphicspresenter.hpp"
 
 namespace platform {
 
-void useTerminalGraphics();
+std::unique_ptr<GraphicsPresenter> makeTerminalGraphics(ColourDepth depth, GraphicsProtocol protocol);
 
 }  // namespace platform

@@ -166,39 +166,40 @@ void ScreenWriter::shiftRows(const Shift& shift, std::string& out) {
 void ScreenWriter::update(const TextMemory& screen, CursorPlace cursor, std::string& out) {
     const bool cursorWasShown = cursorShown_ == 1;
     // When rows have moved (the list scrolled), moving them on the terminal and drawing
-    // the rest may cost less than drawing every changed cell: each way is tried on a
-    // copy of the writer and the shortest bytes are sent.
-    // A screen that changed nearly whole (a question, the viewer, a redraw) may cost
-    // less cleared and drawn on blank, where the terminal can clear in colour.
+    // the rest may cost less than drawing every changed cell; a screen that changed
+    // nearly whole (a question, the viewer, a redraw) may cost less cleared and drawn on
+    // blank, where the terminal can clear in colour; and a row whose colours alternate
+    // may cost less drawn one colour at a time. Each way is tried on a copy of the
+    // writer and the shortest bytes are sent.
     std::string bytes;
-    const std::vector<Shift> shifts = shiftsWorthTrying(screen);
-    const bool clearWorthTrying = !erases_.clear.empty() && fillsTerminal_;
-    if (shifts.empty() && !clearWorthTrying) {
-        drawChanges(screen, cursor, bytes);
-    } else {
-        ScreenWriter best = *this;
-        best.drawChanges(screen, cursor, bytes);
-        const auto consider = [&](ScreenWriter& trial, std::string& trialBytes) {
-            trial.drawChanges(screen, cursor, trialBytes);
+    ScreenWriter best = *this;
+    best.drawChanges(screen, cursor, false, bytes);
+    const auto consider = [&](const ScreenWriter& start, const std::string& startBytes, bool inOrderToo) {
+        for (const bool byColour : {false, true}) {
+            if (!byColour && !inOrderToo) continue;
+            ScreenWriter trial = start;
+            std::string trialBytes = startBytes;
+            trial.drawChanges(screen, cursor, byColour, trialBytes);
             if (trialBytes.size() < bytes.size()) {
                 best = std::move(trial);
                 bytes = std::move(trialBytes);
             }
-        };
-        for (const Shift& shift : shifts) {
-            ScreenWriter trial = *this;
-            std::string trialBytes;
-            trial.shiftRows(shift, trialBytes);
-            consider(trial, trialBytes);
         }
-        if (clearWorthTrying) {
-            ScreenWriter trial = *this;
-            std::string trialBytes;
-            trial.clearScreen(screen, trialBytes);
-            consider(trial, trialBytes);
-        }
-        *this = std::move(best);
+    };
+    consider(*this, {}, false);  // in order: the first tried
+    for (const Shift& shift : shiftsWorthTrying(screen)) {
+        ScreenWriter shifted = *this;
+        std::string shiftBytes;
+        shifted.shiftRows(shift, shiftBytes);
+        consider(shifted, shiftBytes, true);
     }
+    if (!erases_.clear.empty() && fillsTerminal_) {
+        ScreenWriter cleared = *this;
+        std::string clearBytes;
+        cleared.clearScreen(screen, clearBytes);
+        consider(cleared, clearBytes, true);
+    }
+    *this = std::move(best);
     // A small update reaches the terminal in one read and is drawn at once: hiding the
     // cursor around it (as a large one needs) would only add bytes.
     const std::string_view hide = "\x1b[?25l", show = "\x1b[?25h";
@@ -210,7 +211,7 @@ void ScreenWriter::update(const TextMemory& screen, CursorPlace cursor, std::str
     out += bytes;
 }
 
-void ScreenWriter::drawChanges(const TextMemory& screen, CursorPlace cursor, std::string& out) {
+void ScreenWriter::drawChanges(const TextMemory& screen, CursorPlace cursor, bool rowsByColour, std::string& out) {
     bool drawing = false;
     for (int row = 1; row <= Rows; ++row) {
         const bool known = rowKnown_[row - 1];
@@ -226,16 +227,26 @@ void ScreenWriter::drawChanges(const TextMemory& screen, CursorPlace cursor, std
             hideCursor(out);
             drawing = true;
         }
-        for (int col = first; col <= last; ++col) {
-            const int at = cellOffset(col, row);
-            if (known && shown_[at] == screen[at] && shown_[at + 1] == screen[at + 1]) continue;
-            if (const int after = eraseBlanks(col, last, row, screen, out); after != col) {
-                col = after - 1;
-                continue;
+        // A row whose colours alternate (a help bar of keys and what they do) may cost
+        // less drawn one colour at a time, moving over the cells of the others, where
+        // a colour's code is long (24-bit): the shorter way is taken for the row.
+        std::string inOrder;
+        if (rowsByColour) {
+            ScreenWriter byColour = *this;
+            std::string byColourBytes;
+            const bool tried = byColour.drawRowByColour(row, first, last, screen, byColourBytes);
+            ScreenWriter plain = *this;
+            plain.drawRowCells(row, first, last, -1, screen, inOrder);
+            if (tried && byColourBytes.size() < inOrder.size()) {
+                *this = std::move(byColour);
+                inOrder = std::move(byColourBytes);
+            } else {
+                *this = std::move(plain);
             }
-            moveTo(col, row, screen, out);
-            putCell(col, row, screen, out);
+        } else {
+            drawRowCells(row, first, last, -1, screen, inOrder);
         }
+        out += inOrder;
         rowKnown_[row - 1] = true;
     }
     if (cursor.visible) {
@@ -246,6 +257,43 @@ void ScreenWriter::drawChanges(const TextMemory& screen, CursorPlace cursor, std
         out += "\x1b[?25l";
         cursorShown_ = 0;
     }
+}
+
+void ScreenWriter::drawRowCells(int row, int first, int last, int attr, const TextMemory& screen, std::string& out) {
+    const bool known = rowKnown_[row - 1];
+    for (int col = first; col <= last; ++col) {
+        const int at = cellOffset(col, row);
+        if (attr >= 0 && screen[at + 1] != attr) continue;
+        if (known && shown_[at] == screen[at] && shown_[at + 1] == screen[at + 1]) continue;
+        if (const int after = eraseBlanks(col, last, row, screen, out); after != col) {
+            col = after - 1;
+            continue;
+        }
+        moveTo(col, row, screen, out);
+        putCell(col, row, screen, out);
+    }
+}
+
+bool ScreenWriter::drawRowByColour(int row, int first, int last, const TextMemory& screen, std::string& out) {
+    // The colours of the cells to draw, the one the terminal has first, then as they come.
+    // (`last` differs from what is shown, so its colour is among them.)
+    const bool known = rowKnown_[row - 1];
+    std::vector<std::uint8_t> colours;
+    for (int col = first; col <= last; ++col) {
+        const int at = cellOffset(col, row);
+        if (known && shown_[at] == screen[at] && shown_[at + 1] == screen[at + 1]) continue;
+        if (std::find(colours.begin(), colours.end(), screen[at + 1]) == colours.end()) colours.push_back(screen[at + 1]);
+    }
+    if (colours.size() < 2) return false;
+    // The row's last colour last, so that the terminal is left in the colours drawing in
+    // order leaves it in, which the next row and the next update start from.
+    const std::uint8_t lastColour = screen[cellOffset(last, row) + 1];
+    const auto final = std::find(colours.begin(), colours.end(), lastColour);
+    std::rotate(final, final + 1, colours.end());
+    if (const auto current = std::find(colours.begin(), colours.end() - 1, attr_); current != colours.end() - 1)
+        std::rotate(colours.begin(), current, current + 1);
+    for (const std::uint8_t attr : colours) drawRowCells(row, first, last, attr, screen, out);
+    return true;
 }
 
 // Clears the terminal in the colours of the screen's most common blank, so that only

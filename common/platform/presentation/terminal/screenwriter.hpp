@@ -43,8 +43,15 @@ private:
         int gain = 0;  // cells that need no drawing after the move
     };
 
-    void drawChanges(const TextMemory& screen, CursorPlace cursor, std::string& out);
+    // Draws every changed cell; with `rowsByColour`, each row the shorter of in order
+    // and one colour at a time.
+    void drawChanges(const TextMemory& screen, CursorPlace cursor, bool rowsByColour, std::string& out);
     void clearScreen(const TextMemory& screen, std::string& out);
+    // Draws the cells of `row` from `first` to `last` that differ from what is shown,
+    // those in attribute `attr` only where it is not -1.
+    void drawRowCells(int row, int first, int last, int attr, const TextMemory& screen, std::string& out);
+    // The same, one colour after another; false (nothing drawn) when they are of one.
+    bool drawRowByColour(int row, int first, int last, const TextMemory& screen, std::string& out);
     // Erases the blanks from `col` on where that is shorter than writing them; the
     // column after what it erased, or `col` when it erased nothing.
     int eraseBlanks(int col, int last, int row, const TextMemory& screen, std::string& out);

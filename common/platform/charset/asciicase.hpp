@@ -1,0 +1,9 @@
+// ASCII letter case: the only case that DOS names and the letters of the PC's keys
+// know (code page 437's accented letters keep theirs).
+#pragma once
+
+namespace platform {
+
+inline char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace platform

@@ -1,0 +1,330 @@
+#include "platform/dos/dosnaming.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/dos/dosnames.hpp"
+#include "platform/dos/packedtable.hpp"
+#include "platform/dos/viewbuffers.hpp"
+
+namespace platform::dosview {
+
+namespace {
+
+using dosnames::compareUpper;
+using dosnames::upperChar;
+
+bool allNameChars(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return dosnames::isNameChar(static_cast<unsigned char>(c)); });
+}
+
+// A host extension DOS cannot hold as it is: its DOS form ends in '~'.
+bool extensionAliased(std::string_view ext) { return !ext.empty() && (ext.size() > 3 || !allNameChars(ext)); }
+
+std::uint64_t packedBase(std::string_view base) {
+    std::uint64_t packed = 0;
+    std::memcpy(&packed, base.data(), std::min<std::size_t>(base.size(), sizeof packed));
+    return packed;
+}
+
+// The alias space a base belongs to, as one number: the characters before its hash
+// ("CAMP~") and the hash's length. 0 for a base that is no alias.
+std::uint64_t aliasSpaceOf(std::string_view base) {
+    const std::size_t tilde = base.rfind('~');
+    if (tilde == std::string_view::npos) return 0;
+    const std::size_t digits = base.size() - tilde - 1;
+    if (digits < dosnames::aliasHashLength(0)) return 0;
+    std::uint64_t space = 0;
+    for (const char c : base.substr(0, tilde + 1)) space = (space << 8) | static_cast<unsigned char>(c);
+    return (space << 8) | digits;
+}
+
+// How many aliases there are in a space of `digits` hash characters.
+std::uint64_t aliasSpaceSize(std::size_t digits) {
+    std::uint64_t size = 1;
+    for (std::size_t i = 0; i < digits; ++i) size *= 36;
+    return size;
+}
+
+// The alias bases taken in each space while a folder is named.
+class AliasSpaces {
+public:
+    void count(std::string_view base) {
+        if (const std::uint64_t space = aliasSpaceOf(base); space != 0) {
+            bool added = false;
+            ++taken_.at(space, added);
+        }
+    }
+    bool filling(std::string_view alias) const {
+        const std::uint32_t* taken = taken_.find(aliasSpaceOf(alias));
+        return taken != nullptr && spaceFilling(*taken, alias);
+    }
+
+private:
+    PackedTable<std::uint32_t> taken_;
+};
+
+// The DOS extensions a group has handed out, to tell which member must leave it: a
+// few in a short list (most groups have one to four members), more in a set.
+class ExtensionsInUse {
+public:
+    void reset(std::size_t members) {
+        small_ = members <= 8;
+        few_.clear();
+        if (!small_) many_.clear();
+    }
+    // False when the extension was handed out already.
+    bool claim(std::string ext) {
+        if (!small_) return many_.insert(std::move(ext)).second;
+        if (std::find(few_.begin(), few_.end(), ext) != few_.end()) return false;
+        few_.push_back(std::move(ext));
+        return true;
+    }
+
+private:
+    bool small_ = true;
+    std::vector<std::string> few_;
+    std::unordered_set<std::string> many_;
+};
+
+// Marks, in the group order, a member that leaves its group for an alias of its own.
+constexpr std::uint32_t Leaves = 0x8000'0000u;
+
+// One naming of a folder, in its phases: the kept names set apart, the entries sorted
+// into groups, each group named or queued for an alias, the aliases given.
+class FolderNaming {
+public:
+    FolderNaming(const HostNames& names, std::vector<DosKey>& keys, std::vector<std::uint32_t>& order)
+        : names_(names), keys_(keys.data()), order_(order), n_(static_cast<std::uint32_t>(names.size())) {}
+
+    void run() {
+        setKeptNamesApart();
+        sortIntoGroups();
+        for (std::size_t begin = 0; begin < n_;) {
+            std::size_t end = begin + 1;
+            while (end < n_ && sameGroup(order_[begin], order_[end])) ++end;
+            nameGroup(begin, end);
+            begin = end;
+        }
+        // Not needed for the aliases: their memory goes first.
+        extensions_ = {};
+        kept_ = {};
+        giveAliases();
+        for (std::uint32_t& k : order_) k &= ~Leaves;
+    }
+
+private:
+    // Units that take an alias: a group's members that stay (a range of the order,
+    // less the members marked as leaving), or one member that left.
+    struct Unit {
+        std::uint32_t hashEntry;    // whose host base the alias is made from
+        std::uint32_t firstMember;  // breaks ties between equal bases
+        std::uint32_t begin, end;   // the group's range; begin == end: firstMember alone
+    };
+
+    std::string_view hostName(std::uint32_t i) const { return names_[i]; }
+    std::string_view base(std::uint32_t i) const { return dosnames::hostBase(names_[i]); }
+    std::string_view ext(std::uint32_t i) const { return dosnames::hostExtension(names_[i]); }
+
+    // The names that stay, set apart: the keys hold sort keys for a while. Their bases
+    // are taken.
+    void setKeptNamesApart() {
+        for (std::uint32_t i = 0; i < n_; ++i)
+            if (isNamed(keys_[i])) kept_.emplace_back(i, keys_[i]);
+        given_ = PackedTable<std::uint8_t>(kept_.size());
+        for (const auto& pair : kept_) take(keyBase(pair.second));
+    }
+
+    const DosKey* keptName(std::uint32_t i) const {
+        if (kept_.empty()) return nullptr;
+        const auto it = std::lower_bound(kept_.begin(), kept_.end(), i,
+                                         [](const auto& pair, std::uint32_t want) { return pair.first < want; });
+        return it != kept_.end() && it->first == i ? &it->second : nullptr;
+    }
+
+    // A base is taken when a named entry holds it, a group's host base is a name DOS
+    // can hold (an alias never takes a real name's place), or an alias was given
+    // already. False when it was taken already.
+    bool take(std::string_view dosBase) {
+        if (!given_.insert(packedBase(dosBase))) return false;
+        spaces_.count(dosBase);
+        return true;
+    }
+
+    // Sorted by group (upper-cased base), names with an extension DOS can hold first,
+    // then host order. The keys hold each entry's sort key meanwhile: the first 8
+    // characters of its upper-cased base, whether the base is longer (so that only
+    // then the whole bases are compared) and whether its extension is aliased.
+    void sortIntoGroups() {
+        resizeAfresh(order_, n_);
+        std::iota(order_.begin(), order_.end(), 0u);
+        for (std::uint32_t i = 0; i < n_; ++i) {
+            const std::string_view b = base(i);
+            DosKey& key = keys_[i];
+            key = DosKey{};
+            for (std::size_t k = 0; k < b.size() && k < 8; ++k) key[k] = upperChar(b[k]);
+            key[8] = b.size() > 8 ? 1 : 0;
+            key[9] = extensionAliased(ext(i)) ? 1 : 0;
+        }
+        // Host byte order is the group order already when the names share one case.
+        sortMostlySorted(order_, [this](std::uint32_t a, std::uint32_t b) {
+            const DosKey& x = keys_[a];
+            const DosKey& y = keys_[b];
+            if (const std::uint64_t p = headOf(x.data()), q = headOf(y.data()); p != q) return p < q;
+            if (x[8] != 0 || y[8] != 0) {
+                if (const int c = compareUpper(base(a), base(b)); c != 0) return c < 0;
+            }
+            if (x[9] != y[9]) return x[9] < y[9];
+            return a < b;
+        });
+    }
+
+    // The sort keys tell most groups apart: equal bases of up to 8 bytes have equal
+    // keys; only longer ones are compared whole.
+    bool sameGroup(std::uint32_t a, std::uint32_t b) const {
+        const DosKey& x = keys_[a];
+        const DosKey& y = keys_[b];
+        if (headOf(x.data()) != headOf(y.data()) || x[8] != y[8]) return false;
+        return x[8] == 0 || compareUpper(base(a), base(b)) == 0;
+    }
+
+    // Member k of the order leaves its group for an alias of its own.
+    void leave(std::size_t k) {
+        const std::uint32_t member = order_[k];
+        order_[k] |= Leaves;
+        units_.push_back(Unit{member, member, 0, 0});
+    }
+
+    void nameGroup(std::size_t begin, std::size_t end) {
+        extensions_.reset(end - begin);
+        const DosKey* named = nullptr;
+        for (std::size_t k = begin; k < end && named == nullptr; ++k) named = keptName(order_[k]);
+        // A real base spelling an alias is held against the aliases (all of which
+        // hold a '~'), whether its group keeps it or not.
+        const std::string_view hostGroupBase = base(order_[begin]);
+        const bool realBase = dosnames::isValidBase(hostGroupBase);
+        const bool spellsAlias = realBase && hostGroupBase.find('~') != std::string_view::npos;
+        if (named != nullptr) {
+            if (spellsAlias) take(dosnames::upper(hostGroupBase));
+            joinKeptNames(begin, end, std::string(keyBase(*named)));
+        } else {
+            nameNewGroup(begin, end, realBase, spellsAlias);
+        }
+    }
+
+    // A group with named members: they keep their names, the others join the first
+    // one's base where their extension is free there.
+    void joinKeptNames(std::size_t begin, std::size_t end, const std::string& groupBase) {
+        for (std::size_t k = begin; k < end; ++k)
+            if (const DosKey* key = keptName(order_[k]); key != nullptr && keyBase(*key) == groupBase)
+                extensions_.claim(std::string(dosnames::dosExtension(keyText(*key))));
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::uint32_t member = order_[k];
+            if (const DosKey* key = keptName(member)) {
+                keys_[member] = *key;
+                continue;
+            }
+            std::string dosExt = dosnames::extensionOf(ext(member));
+            if (!extensions_.claim(dosExt)) {
+                leave(k);
+                continue;
+            }
+            keys_[member] = keyOf(groupBase, dosExt);
+        }
+    }
+
+    // A group of newcomers keeps its base where DOS can hold it and nobody holds it;
+    // else it waits for an alias. A member whose extension another one has leaves.
+    void nameNewGroup(std::size_t begin, std::size_t end, bool realBase, bool spellsAlias) {
+        std::uint32_t first = order_[begin];
+        for (std::size_t k = begin; k < end; ++k) {
+            first = std::min(first, order_[k]);
+            if (end - begin == 1) break;
+            if (!extensions_.claim(dosnames::extensionOf(ext(order_[k])))) leave(k);
+        }
+        const std::string_view groupBase = base(first);
+        // Upper-cased only where it is looked up: most folders keep no names from before.
+        const bool keepsItsBase =
+            realBase && (spellsAlias ? take(dosnames::upper(groupBase))
+                                     : given_.size() == 0 || !given_.contains(packedBase(dosnames::upper(groupBase))));
+        if (!keepsItsBase) {
+            units_.push_back(Unit{first, order_[begin], static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
+            return;
+        }
+        for (std::size_t k = begin; k < end; ++k) {
+            if ((order_[k] & Leaves) != 0) continue;
+            // A member with the group's base: a name DOS can hold is its DOS name.
+            const std::string_view name = hostName(order_[k]);
+            DosKey& key = keys_[order_[k]];
+            if (dosnames::isValid83(name)) {
+                key = DosKey{};
+                for (std::size_t c = 0; c < name.size(); ++c) key[c] = upperChar(name[c]);
+            } else {
+                key = keyOf(dosnames::upper(groupBase), dosnames::extensionOf(ext(order_[k])));
+            }
+        }
+    }
+
+    // The first alias of a host base that nobody has, levels passed over where their
+    // space fills.
+    std::string freeAlias(std::string_view hashBase) {
+        for (unsigned level = 0;; ++level) {
+            const bool last = level == dosnames::MaxAliasLevel;
+            for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
+                std::string candidate = dosnames::aliasBase(hashBase, level, attempt);
+                // A level's aliases share one space.
+                if (attempt == 0 && !last && spaces_.filling(candidate)) break;
+                if (take(candidate)) return candidate;
+            }
+        }
+    }
+
+    void giveAliases() {
+        // The groups came in upper-cased order, which is byte order where names share a case.
+        sortMostlySorted(units_, [this](const Unit& a, const Unit& b) {
+            const std::string_view baseA = base(a.hashEntry);
+            const std::string_view baseB = base(b.hashEntry);
+            if (baseA != baseB) return baseA < baseB;
+            return hostName(a.firstMember) < hostName(b.firstMember);
+        });
+        for (const Unit& unit : units_) {
+            const std::string alias = freeAlias(base(unit.hashEntry));
+            if (unit.begin == unit.end) {
+                keys_[unit.firstMember] = keyOf(alias, dosnames::extensionOf(ext(unit.firstMember)));
+                continue;
+            }
+            for (std::uint32_t k = unit.begin; k < unit.end; ++k) {
+                if ((order_[k] & Leaves) != 0) continue;
+                keys_[order_[k]] = keyOf(alias, dosnames::extensionOf(ext(order_[k])));
+            }
+        }
+    }
+
+    const HostNames names_;
+    DosKey* const keys_;  // one for each name: never resized while naming
+    std::vector<std::uint32_t>& order_;
+    const std::uint32_t n_;
+    std::vector<std::pair<std::uint32_t, DosKey>> kept_;
+    PackedTable<std::uint8_t> given_;
+    AliasSpaces spaces_;
+    std::vector<Unit> units_;
+    ExtensionsInUse extensions_;
+};
+
+}  // namespace
+
+bool spaceFilling(std::uint64_t taken, std::string_view alias) {
+    const std::size_t digits = alias.size() - alias.rfind('~') - 1;
+    return 2 * taken >= aliasSpaceSize(digits);
+}
+
+void nameFolder(const HostNames& names, std::vector<DosKey>& keys, std::vector<std::uint32_t>& order) {
+    FolderNaming(names, keys, order).run();
+}
+
+}  // namespace platform::dosview

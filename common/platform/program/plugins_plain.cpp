@@ -1,0 +1,8 @@
+#include "platform/presentation/plain/plain.hpp"
+#include "platform/program/plugins.hpp"
+
+namespace platform {
+
+PresentationPlugins plainOutput() { return {makePlainPresentation, nullptr}; }
+
+}  // namespace platform
