@@ -31,6 +31,9 @@ void askForEditor() {
 
     platform::TextFile config;
     config.assign(ConfigFileName);
+    // Cut short, it would hold no path, or part of one: none is left, so that the
+    // next start asks again.
+    config.setKeptUnfinished(false);
     config.rewrite();
     config.writeStoredLine(EditorPath.view());
     config.close();

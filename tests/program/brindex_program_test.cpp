@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -72,9 +73,10 @@ bool holdsHiddenTemporary(const TempDir& dir) {
 }
 
 // A run of "/f" ended by hang-up or termination while it writes, with the plain
-// presentation or the headless one: the earlier listing stays, nothing half written is
-// left beside it, and the signal ends the program.
-TEST(BrindexRedirected, HangUpOrTerminationLeavesNoTemporaryBehind) {
+// presentation or the headless one, or by SIGINT in a headless run (which takes no
+// Ctrl-C as a key): the earlier listing stays, nothing half written is left beside it,
+// and the signal ends the program.
+TEST(BrindexRedirected, HangUpTerminationOrAHeadlessInterruptLeavesNoTemporaryBehind) {
     TempDir dir;
     for (int i = 1; i <= 3000; ++i) {
         pudgen::MapSpec mapSpec;
@@ -88,8 +90,8 @@ TEST(BrindexRedirected, HangUpOrTerminationLeavesNoTemporaryBehind) {
     char* argv[] = {program.data(), option.data(), nullptr};
 
     for (const auto& [display, sig] : {std::pair{"", SIGTERM}, std::pair{"", SIGHUP}, std::pair{"headless", SIGTERM},
-                                       std::pair{"headless", SIGHUP}}) {
-        SCOPED_TRACE(std::string(*display ? display : "plain") + (sig == SIGTERM ? ", SIGTERM" : ", SIGHUP"));
+                                       std::pair{"headless", SIGHUP}, std::pair{"headless", SIGINT}}) {
+        SCOPED_TRACE(std::string(*display ? display : "plain") + ", " + sigabbrev_np(sig));
         std::vector<std::string> envStrings = {std::string("QUORLAN_DISPLAY=") + display, "SOURCE_DATE_EPOCH=851169600",
                                                "PATH=/usr/bin:/bin"};
         std::vector<char*> envp;
@@ -106,9 +108,19 @@ TEST(BrindexRedirected, HangUpOrTerminationLeavesNoTemporaryBehind) {
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
             posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
             posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+            // The signals at their defaults, as from a shell in a terminal: a test run
+            // in the background of a script would pass an ignored SIGINT on.
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init(&attributes);
+            sigset_t defaults;
+            sigemptyset(&defaults);
+            sigaddset(&defaults, sig);
+            posix_spawnattr_setsigdefault(&attributes, &defaults);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
             pid_t pid = 0;
-            ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+            ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()), 0);
             posix_spawn_file_actions_destroy(&actions);
+            posix_spawnattr_destroy(&attributes);
             int status = 0;
             bool ended = false;
             const auto deadline = std::chrono::steady_clock::now() + ChildLimit;

@@ -607,6 +607,54 @@ TEST_F(DosFilesTest, ABreakDuringALineLeavesTheLineWhole) {
     }
 }
 
+// A rewritten file that the program's end leaves unfinished (Ctrl-C acted on right
+// after its creation, as one coming while it is created is, or after a line): kept
+// as far as it was written, or dropped with the earlier file, if any, left as it was;
+// never a temporary left beside it.
+TEST_F(DosFilesTest, AFileLeftUnfinishedIsKeptOrDroppedAsItsCreatorSays) {
+    const std::optional<std::string> none;
+    const struct {
+        bool kept;
+        std::optional<std::string> earlier;
+        bool breakAtCreation;
+        std::optional<std::string> left;
+    } cases[] = {
+        {true, none, true, ""},
+        {true, "OLD\r\n", true, ""},
+        {true, "OLD\r\n", false, "LINE\r\nMORE\r\n"},
+        {false, none, true, none},
+        {false, none, false, none},
+        {false, "OLD\r\n", true, "OLD\r\n"},
+        {false, "OLD\r\n", false, "OLD\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kept ? "kept" : "dropped") + (c.earlier ? ", replacing" : ", new") +
+                     (c.breakAtCreation ? ", break at the creation" : ", break after a line"));
+        std::filesystem::remove(folder / "CUT.TXT");
+        if (c.earlier) file("CUT.TXT", *c.earlier);
+        try {
+            platform::TextFile text;
+            text.assign("CUT.TXT");
+            text.setKeptUnfinished(c.kept);
+            if (c.breakAtCreation) platform::requestBreak();
+            text.rewrite();
+            text.writeLine("LINE");
+            platform::requestBreak();
+            text.writeLine("MORE");
+            ADD_FAILURE() << "the break did not end the program";
+        } catch (const platform::ProgramEnd& end) {
+            EXPECT_EQ(end.exitCode, 255);
+        }
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, c.left ? std::set<std::string>{"CUT.TXT"} : std::set<std::string>{});
+        if (c.left) {
+            EXPECT_EQ(readFile(folder / "CUT.TXT"), *c.left);
+        }
+    }
+}
+
 // Ctrl-C (a signal, here an alarm that stands for it) ends the program in the middle
 // of a read that would never end by itself: an endless line skipped beyond the
 // capacity, and a read that waits on a pipe whose writer writes nothing.

@@ -4,7 +4,10 @@
 # against the golden bytes, and Quorlan in Wine's console in a tmux pane. Skipped
 # (77, the reason on standard output) where the cross compiler or Wine is missing.
 set(WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
-set(WINDOWS_ENV "WINDOWS_BUILD=${WINDOWS_DIR}/build;WINEPREFIX=${WINDOWS_DIR}/wineprefix;SAMPLE_BIN=$<TARGET_FILE:make-sample-maps>;QUORLAN_BIN=$<TARGET_FILE:quorlan>;TESTS_DIR=${CMAKE_SOURCE_DIR}/tests")
+# Wine spells the host's names in the character set of the host's locale: UTF-8, as the
+# Linux programs take them, whatever locale the test run was started in (a fresh
+# machine has none), so that names beyond ASCII cross the same way on both.
+set(WINDOWS_ENV "LC_ALL=C.UTF-8;WINDOWS_BUILD=${WINDOWS_DIR}/build;WINEPREFIX=${WINDOWS_DIR}/wineprefix;SAMPLE_BIN=$<TARGET_FILE:make-sample-maps>;QUORLAN_BIN=$<TARGET_FILE:quorlan>;TESTS_DIR=${CMAKE_SOURCE_DIR}/tests")
 if(TARGET brindex)
   string(APPEND WINDOWS_ENV ";BRINDEX_BIN=$<TARGET_FILE:brindex>;BRINDEX_DIR=${CMAKE_BINARY_DIR}/lister")
 endif()

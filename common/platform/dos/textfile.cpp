@@ -114,7 +114,7 @@ void TextFile::rewrite() {
 void TextFile::close() {
     if (mode_ == Mode::Closed) return ioReport(ErrorFileNotOpen);
     const int flushed = mode_ == Mode::Output ? flush() : 0;
-    const int released = release();
+    const int released = release(true);
     ioReport(flushed != 0 ? flushed : released);
 }
 
@@ -128,11 +128,11 @@ void TextFile::closeQuietly() {
         pos_ = 0;
         return;
     }
-    if (mode_ == Mode::Output) flush();
-    release();
+    if (mode_ == Mode::Output && keptUnfinished_) flush();
+    release(false);
 }
 
-int TextFile::release() {
+int TextFile::release(bool finished) {
     int code = 0;
     if (isPrinter_) {
         if (printer_.isOpen()) code = printer_.close();
@@ -140,13 +140,14 @@ int TextFile::release() {
         if (!replacedName_.empty()) {
             host::Replacement replacement{fd_, replacedName_, temporaryName_, durable_};
             const bool temporary = !temporaryName_.empty();
-            if (writeFailed_) {
+            const bool dropped = writeFailed_ || (!finished && !keptUnfinished_);
+            if (dropped) {
                 host::abandonReplacement(replacement);
             } else {
                 code = host::commitReplacement(replacement);
             }
             // Put in place, or given up and gone.
-            if (temporary && code == 0 && !writeFailed_) {
+            if (temporary && code == 0 && !dropped) {
                 noteFileRenamed(temporaryName_, replacedName_);
             } else if (temporary) {
                 noteFileRemoved(temporaryName_);

@@ -59,6 +59,11 @@ public:
     // For a file the program can always make again: its rewritten text is not forced
     // to the disk before it takes the name (see hostio::Replacement::durable).
     void setRemakeable(bool remakeable) { durable_ = !remakeable; }
+    // What becomes of a rewritten file given up before close() (the program ended
+    // early: Ctrl-C, a run-time error): put in place as far as it was written (a
+    // listing keeps its whole lines), or, for a file of no use unless whole (the
+    // program's settings), dropped, the earlier file left as it was.
+    void setKeptUnfinished(bool kept) { keptUnfinished_ = kept; }
     // For a file made from `source` (open): the users who cannot read that one get no
     // access to the file rewritten from it. Set before rewrite().
     void limitReadersTo(const TextFile& source);
@@ -105,9 +110,9 @@ private:
     int put(std::string_view text);
     // Hands bytes to the host file or the printer; gives 0 or 101.
     int send(const char* data, std::size_t size);
-    // Gives the file up (closing what it opened, putting a rewritten file in place);
-    // gives 0 or the DOS code of a failure.
-    int release();
+    // Gives the file up (closing what it opened, putting a rewritten file in place
+    // unless it is dropped unfinished); gives 0 or the DOS code of a failure.
+    int release(bool finished);
     void closeQuietly();
 
     enum class Mode { Closed, Input, Output };
@@ -121,6 +126,7 @@ private:
     std::string temporaryName_;  // where it is written until then; empty when in place
     bool writeFailed_ = false;
     bool durable_ = true;
+    bool keptUnfinished_ = true;
     unsigned permissionLimit_ = 07777;
     Mode mode_ = Mode::Closed;
     std::vector<char> buffer_;

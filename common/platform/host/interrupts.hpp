@@ -13,7 +13,9 @@ void releaseInterrupt();
 // A request to end the program (a hang-up, termination; a closed console window)
 // ends it as it would without us, once a file half written under a temporary name is
 // gone (platform/host/unfinishedfiles.hpp). Ignored on purpose (nohup), it stays so.
-void takeEndingRequests();
+// With `interruptToo`, for a presentation that takes no keys from the user (headless),
+// Ctrl-C (and Ctrl-Break) is one more such request.
+void takeEndingRequests(bool interruptToo = false);
 void releaseEndingRequests();
 
 }  // namespace platform::host

@@ -19,6 +19,9 @@
 #include "platform/dos/dosfile.hpp"
 #include "platform/dos/textfile.hpp"
 #include "platform/host/doserrors.hpp"
+#include "platform/host/hostfiles.hpp"
+#include "platform/host/hostwrite.hpp"
+#include "platform/host/unfinishedfiles.hpp"
 #include "platform/pc/runtime.hpp"
 
 namespace attr = platform::attr;
@@ -202,6 +205,24 @@ TEST_F(DosViewOnWindows, FilesWrittenWholeReplaceTheirNameOnlyWhenComplete) {
     EXPECT_EQ(codeOf([] { platform::eraseFile("QUORLAN.CFG"); }), 0);
     EXPECT_FALSE(fs::exists(folder / "quorlan.cfg"));
     EXPECT_EQ(codeOf([] { platform::eraseFile("QUORLAN.CFG"); }), platform::FileNotFound);
+}
+
+// The program ended from outside (its console closed, Ctrl-C in a headless run): the
+// console's control handler removes the file half written under a temporary name,
+// which is still open then, and the earlier file stays.
+TEST_F(DosViewOnWindows, AFileHalfWrittenWhenTheProgramIsEndedIsRemovedThoughOpen) {
+    file("brindex.txt", "OLD\r\n");
+    platform::host::Replacement replacement;
+    ASSERT_EQ(platform::host::beginReplacement("brindex.txt", replacement), 0);
+    ASSERT_FALSE(replacement.temporary.empty());
+    const std::string half(40000, 'x');
+    ASSERT_TRUE(platform::writeAll(replacement.fd, half.data(), half.size()));
+    platform::removeUnfinishedFiles();
+    platform::host::closeFile(replacement.fd);  // as the end of the process does
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"brindex.txt"});
+    EXPECT_EQ(readFile(folder / "brindex.txt"), "OLD\r\n");
 }
 
 TEST_F(DosViewOnWindows, OpenFailuresGiveDosCodes) {

@@ -34,8 +34,9 @@ void takeInterrupt(void (*onInterrupt)()) {
 
 void releaseInterrupt() { interrupt.releaseAll(); }
 
-void takeEndingRequests() {
+void takeEndingRequests(bool interruptToo) {
     for (const int sig : {SIGTERM, SIGHUP}) ending.take(sig, onEndingSignal, true);
+    if (interruptToo) ending.take(SIGINT, onEndingSignal, true);
 }
 
 void releaseEndingRequests() { ending.releaseAll(); }

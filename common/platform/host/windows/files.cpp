@@ -128,8 +128,10 @@ int beginReplacement(const std::string& hostName, Replacement& replacement, unsi
     const DWORD marks = exists && (attributes & Kept) != 0 ? attributes & Kept : FILE_ATTRIBUTE_NORMAL;
     for (unsigned serial = 0; serial < TemporaryTries; ++serial) {
         std::string temporary = temporaryNameFor(hostName, serial);
-        const HANDLE handle = ::CreateFileW(toUtf16(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                           CREATE_NEW, marks, nullptr);
+        // Open to deletion: the console's control handler removes it while the
+        // program still writes it, when the program is ended from outside.
+        const HANDLE handle = ::CreateFileW(toUtf16(temporary).c_str(), GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, marks, nullptr);
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) continue;
         if (handle == INVALID_HANDLE_VALUE) return lastDosError();
         noteUnfinishedFile(temporary.c_str());

@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<void (*)()> interruptHandler{nullptr};
 std::atomic<bool> endingTaken{false};
+std::atomic<bool> interruptEnds{false};  // Ctrl-C is a request to end (no handler of it)
 // The thread that took the interrupt: the program's own. A read or write of it that
 // waits on a device, a pipe or a printer is cut short at Ctrl-C (it then fails with
 // ERROR_OPERATION_ABORTED, which the host's reads and writes take as "interrupted"),
@@ -29,6 +30,7 @@ BOOL WINAPI onControl(DWORD event) {
                 if (const HANDLE thread = programThread.load(); thread != nullptr) ::CancelSynchronousIo(thread);
                 return TRUE;
             }
+            if (interruptEnds.load()) removeUnfinishedFiles();
             return FALSE;  // the next handler (the default one ends the program)
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
@@ -62,11 +64,15 @@ void takeInterrupt(void (*onInterrupt)()) {
 
 void releaseInterrupt() { interruptHandler.store(nullptr); }
 
-void takeEndingRequests() {
+void takeEndingRequests(bool interruptToo) {
     endingTaken.store(true);
+    interruptEnds.store(interruptToo);
     registerHandler();
 }
 
-void releaseEndingRequests() { endingTaken.store(false); }
+void releaseEndingRequests() {
+    endingTaken.store(false);
+    interruptEnds.store(false);
+}
 
 }  // namespace platform::host

@@ -14,7 +14,9 @@ namespace platform {
 HeadlessPresentation::HeadlessPresentation(std::vector<KeyGroup> script, std::optional<std::filesystem::path> snapshots)
     : script_(std::move(script)), snapshots_(std::move(snapshots)) {}
 
-void HeadlessPresentation::start() { host::takeEndingRequests(); }
+// Its keys come from the script: a Ctrl-C from outside is no key but a request to end,
+// as it was before the program took any signal.
+void HeadlessPresentation::start() { host::takeEndingRequests(true); }
 
 void HeadlessPresentation::keyRead() {
     char name[16];

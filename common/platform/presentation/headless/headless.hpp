@@ -1,7 +1,8 @@
 // The headless presentation: keys from a script, snapshots of the model written to a
 // directory at every key read and pause and once at the end. Delays and retraces are
-// not waited for. A hang-up or termination ends the run as in the other presentations,
-// once a file half written under a temporary name is gone.
+// not waited for. A hang-up, termination or Ctrl-C (SIGINT) ends the run as it would
+// without the program's handling, once a file half written under a temporary name is
+// gone.
 #pragma once
 
 #include <cstddef>
