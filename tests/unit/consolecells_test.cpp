@@ -76,24 +76,24 @@ TEST(ConsoleCells, TooSmallNoticeFillsTheWindowsPartOfTheCells) {
             ConsoleCells cells;
             cells.fill(ConsoleCell{u'x', consoleAttributes(0x1F)});
             tooSmallCells(width, height, cells);
-            std::string words;
+            const auto at = [&](int col, int row) { return cells[static_cast<std::size_t>(row * Columns + col)]; };
             for (int row = 0; row < Rows; ++row)
                 for (int col = 0; col < Columns; ++col) {
-                    const ConsoleCell& cell = cells[static_cast<std::size_t>(row * Columns + col)];
-                    EXPECT_EQ(cell.attributes, White);
+                    EXPECT_EQ(at(col, row).attributes, White);
                     if (row >= height || col >= width) {
-                        EXPECT_EQ(cell.ch, u' ') << "outside at " << col + 1 << "," << row + 1;
+                        EXPECT_EQ(at(col, row).ch, u' ') << "outside at " << col + 1 << "," << row + 1;
                     }
                 }
+            std::string words;
             for (int row = 0; row < height; ++row) {
                 std::string line;
-                for (int col = 0; col < width; ++col) line += static_cast<char>(cells[static_cast<std::size_t>(row * Columns + col)].ch);
+                for (int col = 0; col < width; ++col) line += static_cast<char>(at(col, row).ch);
                 line.erase(0, line.find_first_not_of(' '));
                 line.erase(line.find_last_not_of(' ') + 1);
                 if (!line.empty()) words += (words.empty() ? "" : " ") + line;
             }
-            EXPECT_EQ(words, "Quorlan needs a terminal of at least 80 x 25; this one is " + std::to_string(width) + " x " +
-                                 std::to_string(height) + ".");
+            const std::string size = std::to_string(width) + " x " + std::to_string(height);
+            EXPECT_EQ(words, "Quorlan needs a terminal of at least 80 x 25; this one is " + size + ".");
         }
 }
 
