@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # quorlan.exe in Wine's console in a real terminal (a tmux pane): the main screen with
-# its frame and colours, Down moves the highlight, a resize redraws it, the pictures show
-# as half blocks with the names as text, Esc ends it with 0 and the user's screen (the
-# start-up text) is shown again with the terminal's settings as they were; Ctrl-C ends it
-# with 255; a pane smaller than 80 x 25 shows the notice and holds keys; a run-time
-# error's message stays on the screen. brindex.exe pages its
+# its frame and colours, Down moves the highlight (Ctrl-PgDn as PgDn), a resize redraws
+# it, the pictures show as half blocks with the names as text, Esc ends it with 0 and
+# the user's screen (the start-up text) is shown again with the terminal's settings as
+# they were; Ctrl-C ends it with 255; a pane smaller than 80 x 25 shows the notice and
+# holds keys; a run-time error's message stays on the screen. brindex.exe pages its
 # listing there, and Ctrl-C at its prompt ends it with 255.
 source "$(dirname "$0")/wine_lib.sh"
 rm -rf "$WORK"
@@ -34,6 +34,12 @@ keys PgDn
 wait_for_counter 22 "PgDn"
 keys Up
 wait_for_counter 21 "Up"
+# Ctrl with an extended key is that key, as on a terminal (Wine's console gives Ctrl
+# and the key's record with Ctrl held).
+keys C-PPage
+wait_for_counter 1 "Ctrl-PgUp"
+keys C-NPage
+wait_for_counter 21 "Ctrl-PgDn"
 # Resized larger, the screen stays at the top left; back to 80 x 25, it is all there.
 tm resize-window -t main -x 100 -y 30
 keys Down
