@@ -170,22 +170,25 @@ TEST_F(TerminalGraphicsTest, KittyAnswerGivesKittyPicturesAtTheScaleOfTheReporte
 }
 
 // A shown kitty picture changes by edits of its frame only where the terminal made the
-// probe's frame edit; elsewhere each change is a whole picture that replaces it.
+// probe's frame edit; elsewhere (kitty forced, too: nothing is asked) each change is a
+// whole picture that replaces it.
 TEST_F(TerminalGraphicsTest, KittyPicturesChangeByFrameEditsOnlyWhereTheTerminalMadeOne) {
-    ScopedEnv forced("QUORLAN_GRAPHICS", nullptr);
     ScopedEnv tmux("TMUX", nullptr);
     const struct {
         const char* what;
+        const char* forced;
         std::string answer;  // to the frame edit
         bool edits;
     } cases[] = {
-        {"edit made", "\x1b_Gi=32,r=1;OK\x1b\\", true},
-        {"edit refused", "\x1b_Gi=32;ERROR:unimplemented action\x1b\\", false},
-        {"no answer to the edit", "", false},
+        {"edit made", nullptr, "\x1b_Gi=32,r=1;OK\x1b\\", true},
+        {"edit refused", nullptr, "\x1b_Gi=32;ERROR:unimplemented action\x1b\\", false},
+        {"no answer to the edit", nullptr, "", false},
+        {"kitty forced", "kitty", "", false},
     };
     const std::string image = ",i=" + std::to_string(platform::GraphicsScreen::KittyImageId);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ScopedEnv forced("QUORLAN_GRAPHICS", c.forced);
         start("\x1b_Gi=31;OK\x1b\\" + c.answer + "\x1b[4;600;960t\x1b[?62;22c");
         showPicture();
         readUntil("m=0;");
