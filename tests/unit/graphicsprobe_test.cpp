@@ -8,6 +8,7 @@
 
 #include "platform/presentation/terminal/graphicsprobe.hpp"
 #include "platform/presentation/terminal/keydecoder.hpp"
+#include "support/picture_decoders.hpp"
 
 using platform::GraphicsProbe;
 using platform::GraphicsProtocol;
@@ -59,6 +60,7 @@ TEST(GraphicsProbe, TerminalAnswers) {
         {"no sixel (62 is the class, not a feature)", "\x1b[?62;1;6;22c", GraphicsProtocol::Symbols, true},
         {"kitty protocol refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", GraphicsProtocol::Symbols, true},
         {"another image's answer", "\x1b_Gi=7;OK\x1b\\\x1b[?62c", GraphicsProtocol::Symbols, true},
+        {"an id that only begins as the query's", "\x1b_Gi=310;OK\x1b\\\x1b[?62c", GraphicsProtocol::Symbols, true},
         {"silence", "", GraphicsProtocol::Symbols, false},
         {"cut before the attributes", "\x1b_Gi=31;OK\x1b\\", GraphicsProtocol::Kitty, false},
     };
@@ -68,6 +70,57 @@ TEST(GraphicsProbe, TerminalAnswers) {
         EXPECT_EQ(a.probe.complete(), c.complete) << c.what;
         EXPECT_TRUE(a.keys.empty()) << c.what << ": an answer became a key";
     }
+}
+
+// Frame edits only where the terminal said it made the probe's edit: kitty answers it
+// with the frame's number; a terminal without the animation part answers an error or
+// nothing.
+TEST(GraphicsProbe, FrameEditsOnlyWhereTheEditWasAnsweredOk) {
+    using platform::KittyFrameEdits;
+    const std::string kitty = "\x1b_Gi=31;OK\x1b\\";
+    const std::string attributes = "\x1b[?62;22c";
+    struct Case {
+        std::string what, answer;
+        KittyFrameEdits edits;
+    } cases[] = {
+        {"kitty", kitty + "\x1b_Gi=32,r=1;OK\x1b\\", KittyFrameEdits::Supported},
+        {"OK without the frame's number", kitty + "\x1b_Gi=32;OK\x1b\\", KittyFrameEdits::Supported},
+        {"an error", kitty + "\x1b_Gi=32;EINVAL:unknown action\x1b\\", KittyFrameEdits::Unsupported},
+        {"the image unknown", kitty + "\x1b_Gi=32,r=1;ENOENT:no such image\x1b\\", KittyFrameEdits::Unsupported},
+        {"no reply", kitty, KittyFrameEdits::Unsupported},
+        {"another image's OK", kitty + "\x1b_Gi=320,r=1;OK\x1b\\", KittyFrameEdits::Unsupported},
+        {"the edit's OK but no kitty", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b_Gi=32;OK\x1b\\",
+         KittyFrameEdits::Unsupported},
+    };
+    for (const Case& c : cases) {
+        const Answered a = answer(c.answer + attributes);
+        EXPECT_EQ(a.probe.kittyFrameEdits(), c.edits) << c.what;
+        EXPECT_TRUE(a.probe.complete()) << c.what;
+        EXPECT_TRUE(a.keys.empty()) << c.what << ": an answer became a key";
+    }
+}
+
+// The frame edit asked about is one a terminal can make: of the image stored just before
+// it, by a PNG it can read; the stored image is freed after it, and only the edit is
+// answered.
+TEST(GraphicsProbe, TheFrameEditAskedAboutEditsTheImageStoredForIt) {
+    const auto commands = pictures::readKitty(GraphicsProbe::Query);
+    ASSERT_EQ(commands.size(), 4u);
+    const std::string id = std::to_string(GraphicsProbe::FrameEditImageId);
+    const pictures::KittyCommand &stored = commands[1], &edit = commands[2], &freed = commands[3];
+    EXPECT_EQ(stored.keys.at("a"), "t");
+    EXPECT_EQ(stored.keys.at("i"), id);
+    EXPECT_EQ(stored.keys.at("q"), "2");
+    EXPECT_EQ(edit.keys.at("a"), "f");
+    EXPECT_EQ(edit.keys.at("i"), id);
+    EXPECT_FALSE(edit.keys.contains("q")) << "the edit must be answered";
+    EXPECT_EQ(edit.keys.at("f"), "100");
+    const pictures::Png png = pictures::readPng(pictures::base64Decode(edit.payload));
+    EXPECT_TRUE(png.faults.empty()) << png.faults.front();
+    EXPECT_EQ(std::make_pair(png.width, png.height), std::make_pair(1u, 1u));
+    EXPECT_EQ(freed.keys.at("a"), "d");
+    EXPECT_EQ(freed.keys.at("i"), id);
+    EXPECT_EQ(freed.keys.at("q"), "2");
 }
 
 TEST(GraphicsProbe, SizeAndRegistersFromTheAnswers) {

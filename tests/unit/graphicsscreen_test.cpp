@@ -15,6 +15,7 @@
 using platform::ColourDepth;
 using platform::GraphicsProtocol;
 using platform::GraphicsScreen;
+using platform::KittyFrameEdits;
 using platform::TerminalGeometry;
 
 namespace {
@@ -243,7 +244,7 @@ TEST(GraphicsScreen, KittySendsTheChangedAreaWhereThatIsShorter) {
         const TerminalGeometry window{80, 25, W * scale, H * scale};
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(change.what) + " at scale " + std::to_string(scale));
-            GraphicsScreen graphics(ColourDepth::TrueColour, GraphicsProtocol::Kitty);
+            GraphicsScreen graphics(ColourDepth::TrueColour, GraphicsProtocol::Kitty, KittyFrameEdits::Supported);
             fixture::GraphicsScreen screen;
             std::string whole;
             graphics.update(screen.image(), window, whole);
@@ -284,8 +285,47 @@ TEST(GraphicsScreen, KittySendsTheChangedAreaWhereThatIsShorter) {
     }
 }
 
+// A terminal that shows kitty pictures but does not edit frames is sent each change as a
+// whole picture, which replaces the one shown: an edit would leave the old picture.
+TEST(GraphicsScreen, KittyWithoutFrameEditsSendsWholePicturesOnly) {
+    constexpr int W = platform::GraphicsImage::Width, H = platform::GraphicsImage::Height;
+    const TerminalGeometry window{80, 25, W * 2, H * 2};
+    GraphicsScreen graphics(ColourDepth::TrueColour, GraphicsProtocol::Kitty, KittyFrameEdits::Unsupported);
+    fixture::GraphicsScreen screen;
+    std::string out;
+    graphics.update(screen.image(), window, out);
+    const struct {
+        const char* what;
+        int left, top, width, height;
+    } changes[] = {{"one pixel", 100, 97, 1, 1}, {"a name", 8, 20, 90, 8}, {"every pixel", 0, 0, W, H}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (int y = change.top; y < change.top + change.height; ++y)
+            for (int x = change.left; x < change.left + change.width; ++x)
+                screen.pixels[static_cast<std::size_t>(y * W + x)] ^= 0x55;
+        out.clear();
+        graphics.update(screen.image(), window, out);
+        const auto commands = pictures::readKitty(out);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front().keys.at("a"), "T");
+        for (const auto& command : commands) EXPECT_FALSE(command.keys.contains("a") && command.keys.at("a") != "T");
+        std::vector<std::array<std::uint8_t, 3>> canvas;
+        int width = 0;
+        paintKitty(out, canvas, width);
+        ASSERT_EQ(width, W * 2);
+        int wrong = 0;
+        for (int y = 0; y < H * 2; ++y) {
+            for (int x = 0; x < W * 2; ++x) {
+                const platform::Rgb c = screen.palette[screen.image().at(x / 2, y / 2)];
+                wrong += canvas[static_cast<std::size_t>(y * width + x)] != std::array<std::uint8_t, 3>{c.r, c.g, c.b};
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels unlike the frame";
+    }
+}
+
 TEST(GraphicsScreen, KittyReusesOneImageAndDeletesItOnLeaving) {
-    GraphicsScreen graphics(ColourDepth::TrueColour, GraphicsProtocol::Kitty);
+    GraphicsScreen graphics(ColourDepth::TrueColour, GraphicsProtocol::Kitty, KittyFrameEdits::Supported);
     fixture::GraphicsScreen screen;
     std::string out;
     graphics.update(screen.image(), {80, 25, 640, 400}, out);

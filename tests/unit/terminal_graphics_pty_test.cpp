@@ -23,6 +23,7 @@
 #include "platform/pc/console.hpp"
 #include "platform/pc/keyboard.hpp"
 #include "platform/pc/vga.hpp"
+#include "platform/presentation/pictures/graphicsscreen.hpp"
 #include "platform/presentation/pictures/terminalgraphics.hpp"
 #include "platform/presentation/presentation.hpp"
 #include "platform/presentation/services.hpp"
@@ -66,7 +67,6 @@ protected:
     }
 
     void runTerminal() {
-        std::size_t askedAt = std::string::npos;
         while (!stop_) {
             pollfd in{master_, POLLIN, 0};
             if (::poll(&in, 1, 20) <= 0) continue;
@@ -75,9 +75,9 @@ protected:
             if (n <= 0) continue;
             std::lock_guard lock(mutex_);
             written_.append(buffer, static_cast<std::size_t>(n));
-            if (!answers_.empty() && askedAt == std::string::npos) {
-                askedAt = written_.find(Query);
-                if (askedAt != std::string::npos) {
+            if (!answers_.empty() && !answered_) {
+                answered_ = written_.find(Query) != std::string::npos;
+                if (answered_) {
                     ASSERT_EQ(::write(master_, answers_.data(), answers_.size()), static_cast<ssize_t>(answers_.size()));
                     if (!later_.empty()) {
                         // The rest as a slow link brings it, long after the Esc delay.
@@ -94,6 +94,7 @@ protected:
             std::lock_guard lock(mutex_);
             answers_ = std::move(answers);
             later_ = std::move(later);
+            answered_ = false;
         }
         display_ = platform::makeTerminalPresentation(slave_, slave_);
         platform::setPresentation(display_.get());
@@ -136,6 +137,7 @@ protected:
     std::string written_;
     std::string answers_;
     std::string later_;  // typed back 300 ms after the answers
+    bool answered_ = false;  // the answers were typed back since start()
     std::atomic<bool> stop_ = false;
     std::thread terminal_;
     std::unique_ptr<platform::Presentation> display_;
@@ -165,6 +167,44 @@ TEST_F(TerminalGraphicsTest, KittyAnswerGivesKittyPicturesAtTheScaleOfTheReporte
 
     showPicture();
     EXPECT_EQ(readUntil("m=0;").find(Query), std::string::npos) << "asked once only";
+}
+
+// A shown kitty picture changes by edits of its frame only where the terminal made the
+// probe's frame edit; elsewhere (kitty forced, too: nothing is asked) each change is a
+// whole picture that replaces it.
+TEST_F(TerminalGraphicsTest, KittyPicturesChangeByFrameEditsOnlyWhereTheTerminalMadeOne) {
+    ScopedEnv tmux("TMUX", nullptr);
+    const struct {
+        const char* what;
+        const char* forced;
+        std::string answer;  // to the frame edit
+        bool edits;
+    } cases[] = {
+        {"edit made", nullptr, "\x1b_Gi=32,r=1;OK\x1b\\", true},
+        {"edit refused", nullptr, "\x1b_Gi=32;ERROR:unimplemented action\x1b\\", false},
+        {"no answer to the edit", nullptr, "", false},
+        {"kitty forced", "kitty", "", false},
+    };
+    const std::string image = ",i=" + std::to_string(platform::GraphicsScreen::KittyImageId);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv forced("QUORLAN_GRAPHICS", c.forced);
+        start("\x1b_Gi=31;OK\x1b\\" + c.answer + "\x1b[4;600;960t\x1b[?62;22c");
+        showPicture();
+        readUntil("m=0;");
+        readUntil("\x1b\\");  // the rest of the first picture
+        platform::vga().fillRect(100, 50, 10, 10, 4);
+        platform::waitRetrace();
+        platform::waitRetrace();
+        const std::string change = readUntil(image);
+        ASSERT_NE(change.find(image), std::string::npos) << "the change was sent";
+        EXPECT_EQ(change.find("\x1b_Ga=f,") != std::string::npos, c.edits);
+        EXPECT_EQ(change.find("\x1b_Ga=T,") != std::string::npos, !c.edits);
+        display_->finish(platform::ProgramEnd{});
+        display_.reset();
+        readUntil("\x1b[?1049l");
+        platform::console().reset();
+    }
 }
 
 // Answers split in two 300 ms apart, keys typed among them: the keys arrive in the

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/charset/asciicase.hpp"
 #include "platform/dos/dosattr.hpp"
 #include "platform/dos/dosnames.hpp"
 #include "platform/dos/dosnaming.hpp"
@@ -227,62 +228,81 @@ std::optional<std::size_t> View::findDosBase(std::string_view base) const {
     return first;
 }
 
+namespace {
+
+// Entries [begin, end) of the host order.
+struct HostRange {
+    std::size_t begin, end;
+};
+
+// The part of `r` (whose names share their first `depth` bytes, so that they are in
+// the order of the byte at `depth`, a shorter name first) whose byte at `depth` is
+// `byte`; empty when none is.
+template <typename NameAt>
+HostRange rangeWithByte(HostRange r, std::size_t depth, int byte, const NameAt& nameAt) {
+    const auto byteAt = [&](std::size_t i) {
+        const std::string_view name = nameAt(i);
+        return name.size() > depth ? static_cast<unsigned char>(name[depth]) : -1;
+    };
+    std::size_t lo = r.begin, hi = r.end;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (byteAt(mid) < byte) lo = mid + 1; else hi = mid;
+    }
+    std::size_t last = lo;
+    hi = r.end;
+    while (last < hi) {
+        const std::size_t mid = last + (hi - last) / 2;
+        if (byteAt(mid) <= byte) last = mid + 1; else hi = mid;
+    }
+    return {lo, last};
+}
+
+// Each range narrowed to the names whose byte at `depth` is one of `bytes`.
+template <typename NameAt>
+void narrowRanges(std::vector<HostRange>& ranges, std::size_t depth, std::initializer_list<int> bytes,
+                  const NameAt& nameAt) {
+    std::vector<HostRange> narrowed;
+    for (const HostRange r : ranges) {
+        for (const int byte : bytes) {
+            const HostRange part = rangeWithByte(r, depth, byte, nameAt);
+            if (part.begin < part.end) narrowed.push_back(part);
+        }
+    }
+    ranges.swap(narrowed);
+}
+
+}  // namespace
+
 std::optional<std::size_t> View::findUpperBase(std::string_view upperBase) const {
     if (upperBase.empty()) return std::nullopt;
     // A base starts its name, followed by nothing or a dot: the names that start so, in
     // any case, are ranges of the host order, narrowed one character at a time (two
-    // ranges where a letter comes in both cases).
-    struct Range {
-        std::size_t begin, end;
-    };
-    std::vector<Range> ranges{{0, entries_.size()}};
-    std::vector<Range> narrowed;
-    const auto narrow = [&](std::size_t depth, std::initializer_list<int> bytes) {
-        narrowed.clear();
-        for (const Range r : ranges) {
-            // The names of a range share their first `depth` bytes; a shorter one comes first.
-            const auto byteAt = [&](std::size_t i) {
-                const std::string_view name = hostName(i);
-                return name.size() > depth ? static_cast<unsigned char>(name[depth]) : -1;
-            };
-            for (const int byte : bytes) {
-                std::size_t lo = r.begin, hi = r.end;
-                while (lo < hi) {
-                    const std::size_t mid = lo + (hi - lo) / 2;
-                    if (byteAt(mid) < byte) lo = mid + 1; else hi = mid;
-                }
-                std::size_t last = lo;
-                hi = r.end;
-                while (last < hi) {
-                    const std::size_t mid = last + (hi - last) / 2;
-                    if (byteAt(mid) <= byte) last = mid + 1; else hi = mid;
-                }
-                if (lo < last) narrowed.push_back({lo, last});
-            }
-        }
-        ranges.swap(narrowed);
-    };
+    // ranges where a letter comes in both cases), while they are few.
+    const auto nameAt = [this](std::size_t i) { return hostName(i); };
+    std::vector<HostRange> ranges{{0, entries_.size()}};
     constexpr std::size_t MostRanges = 16;
     std::size_t depth = 0;
     for (; depth < upperBase.size() && !ranges.empty() && ranges.size() <= MostRanges; ++depth) {
         const auto c = static_cast<unsigned char>(upperBase[depth]);
-        const int lower = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+        const auto lower = static_cast<unsigned char>(lowerChar(static_cast<char>(c)));
         if (lower == c) {
-            narrow(depth, {c});
+            narrowRanges(ranges, depth, {c}, nameAt);
         } else {
-            narrow(depth, {c, lower});
+            narrowRanges(ranges, depth, {c, lower}, nameAt);
         }
     }
     // The whole base matched: the name itself, and the names with a dot next.
-    std::vector<Range> candidates;
+    std::vector<HostRange> candidates;
     if (depth == upperBase.size()) {
-        for (const Range r : ranges)
+        for (const HostRange r : ranges)
             if (hostName(r.begin).size() == depth) candidates.push_back({r.begin, r.begin + 1});
-        narrow(depth, {'.'});
+        narrowRanges(ranges, depth, {'.'}, nameAt);
     }
     candidates.insert(candidates.end(), ranges.begin(), ranges.end());
+    // The first in host order of the names whose base is the one asked for.
     std::optional<std::size_t> first;
-    for (const Range r : candidates) {
+    for (const HostRange r : candidates) {
         for (std::size_t i = r.begin; i < r.end && (!first || i < *first); ++i) {
             if (dosnames::compareUpper(dosnames::hostBase(hostName(i)), upperBase) == 0) {
                 first = i;

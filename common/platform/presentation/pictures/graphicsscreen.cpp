@@ -21,8 +21,8 @@ bool sameText(const GraphicsText& a, const GraphicsText& b) {
 
 }  // namespace
 
-GraphicsScreen::GraphicsScreen(ColourDepth depth, GraphicsProtocol protocol)
-    : protocol_(protocol), cells_(depth), symbols_(std::make_unique<SymbolPicture>(depth)) {}
+GraphicsScreen::GraphicsScreen(ColourDepth depth, GraphicsProtocol protocol, KittyFrameEdits frameEdits)
+    : protocol_(protocol), frameEdits_(frameEdits), cells_(depth), symbols_(std::make_unique<SymbolPicture>(depth)) {}
 
 GraphicsScreen::~GraphicsScreen() = default;
 
@@ -244,7 +244,7 @@ void GraphicsScreen::update(const GraphicsImage& image, const TerminalGeometry& 
             break;
         case GraphicsProtocol::Kitty:
             out += "\x1b[?25l";
-            if (shownScale_ == scale) {
+            if (shownScale_ == scale && frameEdits_ == KittyFrameEdits::Supported) {
                 appendKittyChanges(image, scale, out);
             } else {
                 const std::size_t before = out.size();

@@ -21,7 +21,9 @@ public:
     // xterm's default limit for a sixel picture; a bigger one would be cut.
     static constexpr int SixelLimit = 1000;
 
-    GraphicsScreen(ColourDepth depth, GraphicsProtocol protocol);
+    // Without frame edits a changed kitty picture is sent whole.
+    GraphicsScreen(ColourDepth depth, GraphicsProtocol protocol,
+                   KittyFrameEdits frameEdits = KittyFrameEdits::Unsupported);
     ~GraphicsScreen() override;
 
     GraphicsProtocol protocol() const { return protocol_; }
@@ -45,11 +47,12 @@ private:
     bool appendChangedSixelRows(const GraphicsImage& image, int scale, const TerminalGeometry& geometry,
                                 std::string& out) const;
 
-    // Appends a kitty edit of the shown image (at `scale`, as shown) replacing the
+    // Appends kitty edits of the shown image (at `scale`, as shown) replacing the
     // rectangle of the pixels that differ, or the whole image where that is shorter.
     void appendKittyChanges(const GraphicsImage& image, int scale, std::string& out);
 
     GraphicsProtocol protocol_;
+    KittyFrameEdits frameEdits_;
     CellWriter cells_;
     std::unique_ptr<SymbolPicture> symbols_;
     CellGrid grid_;

@@ -22,9 +22,9 @@ struct PixelArea {
 };
 
 // Appends the kitty command that replaces the pixels of `area` (within the frame) in
-// image `id`, sent earlier by appendKittyImage at the same scale, by the frame's; the
-// terminal shows the change where it shows the image. False when the picture could not
-// be made, and then nothing is appended.
+// image `id`, sent earlier by appendKittyImage at the same scale, by the frame's; a
+// terminal that edits frames (the graphics probe asks) shows the change where it shows
+// the image. False when the picture could not be made, and then nothing is appended.
 bool appendKittyPatch(const GraphicsImage& image, int scale, std::uint32_t id, const PixelArea& area,
                       std::string& out);
 

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-std::unique_ptr<GraphicsPresenter> makeTerminalGraphics(ColourDepth depth, GraphicsProtocol protocol) {
-    return std::make_unique<GraphicsScreen>(depth, protocol);
+std::unique_ptr<GraphicsPresenter> makeTerminalGraphics(ColourDepth depth, GraphicsProtocol protocol,
+                                                        KittyFrameEdits frameEdits) {
+    return std::make_unique<GraphicsScreen>(depth, protocol, frameEdits);
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 namespace platform {
 
-std::unique_ptr<GraphicsPresenter> makeTerminalGraphics(ColourDepth depth, GraphicsProtocol protocol);
+std::unique_ptr<GraphicsPresenter> makeTerminalGraphics(ColourDepth depth, GraphicsProtocol protocol,
+                                                        KittyFrameEdits frameEdits);
 
 }  // namespace platform

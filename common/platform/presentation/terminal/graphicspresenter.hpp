@@ -30,7 +30,8 @@ public:
     virtual void leave(std::string& out) = 0;
 };
 
-using GraphicsPresenterMaker = std::unique_ptr<GraphicsPresenter> (*)(ColourDepth depth, GraphicsProtocol protocol);
+using GraphicsPresenterMaker = std::unique_ptr<GraphicsPresenter> (*)(ColourDepth depth, GraphicsProtocol protocol,
+                                                                      KittyFrameEdits frameEdits);
 
 // Plugs in the graphics presentation (in terminalscreen.cpp; a null maker unplugs it).
 void setGraphicsPresenterMaker(GraphicsPresenterMaker maker);

@@ -24,6 +24,33 @@ std::optional<std::vector<int>> parameters(std::string_view text) {
     }
 }
 
+// A kitty graphics reply "_G<keys>;<message>" ("_Gi=31;OK", "_Gi=32,r=1;ENOENT:..."):
+// the image id its keys name (0 when none does) and whether the message is OK.
+struct KittyReply {
+    long id = 0;
+    bool ok = false;
+};
+
+KittyReply kittyReply(std::string_view s) {
+    KittyReply reply;
+    const std::size_t semicolon = s.find(';');
+    if (semicolon == std::string_view::npos) return reply;
+    reply.ok = s.substr(semicolon + 1) == "OK";
+    std::string_view keys = s.substr(2, semicolon - 2);
+    while (!keys.empty()) {
+        const std::size_t comma = keys.find(',');
+        const std::string_view key = keys.substr(0, comma);
+        if (key.starts_with("i=")) {
+            long id = 0;
+            const auto [end, error] = std::from_chars(key.data() + 2, key.data() + key.size(), id);
+            if (error == std::errc{} && end == key.data() + key.size()) reply.id = id;
+        }
+        if (comma == std::string_view::npos) break;
+        keys.remove_prefix(comma + 1);
+    }
+    return reply;
+}
+
 }  // namespace
 
 std::optional<GraphicsProtocol> graphicsProtocolNamed(const char* name) {
@@ -42,11 +69,11 @@ std::optional<GraphicsProtocol> graphicsProtocolWithoutQuery(const char* forced,
 
 void GraphicsProbe::reply(std::string_view s) {
     if (s.starts_with("_G")) {
-        // "_Gi=31;OK": the kitty graphics protocol; an error text means it is not usable.
-        const std::size_t semicolon = s.find(';');
-        if (s.substr(2, semicolon - 2).find("i=31") != std::string_view::npos && semicolon != std::string_view::npos &&
-            s.substr(semicolon + 1) == "OK")
-            kitty_ = true;
+        // "_Gi=31;OK": the kitty graphics protocol; "_Gi=32,r=1;OK": the frame edit was
+        // made. An error text means that part is not usable.
+        const KittyReply answer = kittyReply(s);
+        if (answer.ok && answer.id == QueryImageId) kitty_ = true;
+        if (answer.ok && answer.id == FrameEditImageId) frameEdits_ = true;
         return;
     }
     if (s.size() < 2 || s[0] != '[') return;
@@ -70,6 +97,10 @@ void GraphicsProbe::reply(std::string_view s) {
                                                             (*values)[1] == 0)
             colourRegisters_ = (*values)[2];
     }
+}
+
+KittyFrameEdits GraphicsProbe::kittyFrameEdits() const {
+    return kitty_ && frameEdits_ ? KittyFrameEdits::Supported : KittyFrameEdits::Unsupported;
 }
 
 GraphicsProtocol GraphicsProbe::protocol() const {

@@ -11,6 +11,11 @@ namespace platform {
 
 enum class GraphicsProtocol { Symbols, Sixel, Kitty };
 
+// Whether a kitty terminal edits the frame of an image it shows (the protocol's
+// animation part, a=f). Kitty does; several others that show kitty pictures do not, and
+// there only whole pictures change what is shown.
+enum class KittyFrameEdits : bool { Unsupported, Supported };
+
 // The longest side in pixels of a plausible screen. A terminal that reports more (a
 // pseudo-terminal's 65535, a reply in the tens of thousands) says nothing usable: the
 // size counts as unknown, as one never reported.
@@ -32,10 +37,18 @@ std::optional<GraphicsProtocol> graphicsProtocolWithoutQuery(const char* forced,
 class GraphicsProbe {
 public:
     // A 1 x 1 kitty image query (deflated, as the pictures are sent, so that only a
-    // terminal that can inflate them says OK), the text area's size in pixels, the
-    // number of sixel colour registers, then the primary device attributes.
+    // terminal that can inflate them says OK); a 1 x 1 image stored silently, an edit of
+    // its frame by a 1 x 1 palette PNG (as a changed picture is sent) that is answered,
+    // and the image freed silently; the text area's size in pixels, the number of sixel
+    // colour registers, then the primary device attributes.
     static constexpr std::string_view Query =
         "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24,o=z;eJxjYGAAAAADAAE=\x1b\\"
+        "\x1b_Gi=32,s=1,v=1,a=t,t=d,f=24,o=z,q=2;eJxjYGAAAAADAAE=\x1b\\"
+        "\x1b_Ga=f,r=1,X=1,f=100,i=32,x=0,y=0;"
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAMAAAAoyzS7AAAAA1BMVEUAAACnej3aAAAACklEQVR4nGNg"
+        "AAAAAgABSK+kcQAAAABJRU5ErkJggg=="
+        "\x1b\\"
+        "\x1b_Ga=d,d=I,i=32,q=2\x1b\\"
         "\x1b[14t"
         "\x1b[?1;1;0S"
         "\x1b[c";
@@ -46,6 +59,10 @@ public:
     // never be taken for keys.
     static constexpr int ReplyRestMilliseconds = 1000;
 
+    // The kitty image ids of the query and of the frame edit.
+    static constexpr long QueryImageId = 31;
+    static constexpr long FrameEditImageId = 32;
+
     // One reply as the decoder gives it: the bytes after Esc ("[?62;4c", "_Gi=31;OK").
     void reply(std::string_view sequence);
     bool complete() const { return complete_; }
@@ -55,10 +72,13 @@ public:
     int pixelWidth() const { return pixelWidth_; }    // 0 unknown (also when implausible)
     int pixelHeight() const { return pixelHeight_; }
     int colourRegisters() const { return colourRegisters_; }  // 0 unknown
+    // Supported only where the kitty query and the frame edit were both answered OK.
+    KittyFrameEdits kittyFrameEdits() const;
 
 private:
     bool complete_ = false;
     bool kitty_ = false;
+    bool frameEdits_ = false;
     bool sixel_ = false;
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;

@@ -107,7 +107,8 @@ void TerminalPresentation::presentAtMostOncePerRetrace() {
 GraphicsChoice TerminalPresentation::chooseGraphics() {
     if (const auto known = graphicsProtocolWithoutQuery(std::getenv("QUORLAN_GRAPHICS"), std::getenv("TMUX"))) {
         // Told to draw sixel, the program cannot know how many colour registers the
-        // terminal starts with, so it asks for 256 all the same.
+        // terminal starts with, so it asks for 256 all the same; told to draw kitty, it
+        // cannot know that the terminal edits frames, so it sends whole pictures.
         if (*known == GraphicsProtocol::Sixel) screen_.writeOut(SixelRegistersFor256);
         return {*known};
     }
@@ -124,7 +125,7 @@ GraphicsChoice TerminalPresentation::chooseGraphics() {
     const GraphicsProtocol protocol = probe.protocol();
     if (protocol == GraphicsProtocol::Sixel && probe.colourRegisters() > 0 && probe.colourRegisters() < 256)
         screen_.writeOut(SixelRegistersFor256);
-    return {protocol, probe.pixelWidth(), probe.pixelHeight()};
+    return {protocol, probe.kittyFrameEdits(), probe.pixelWidth(), probe.pixelHeight()};
 }
 
 void TerminalPresentation::waitForKey() {

@@ -184,7 +184,7 @@ void TerminalScreen::enterGraphics(const std::function<GraphicsChoice()>& choose
         const GraphicsChoice choice = choose();
         probedPixelWidth_ = choice.pixelWidth;
         probedPixelHeight_ = choice.pixelHeight;
-        graphics_ = graphicsMaker(depth_, choice.protocol);
+        graphics_ = graphicsMaker(depth_, choice.protocol, choice.frameEdits);
     }
     // The text screen goes; the picture is drawn over a cleared screen.
     out_ += ClearScreen;

@@ -29,6 +29,7 @@ inline constexpr auto RetracePeriod = std::chrono::nanoseconds(1'000'000'000 / 7
 // How mode 13h is to be drawn, as the terminal answered (its pixels 0 when it did not say).
 struct GraphicsChoice {
     GraphicsProtocol protocol = GraphicsProtocol::Symbols;
+    KittyFrameEdits frameEdits = KittyFrameEdits::Unsupported;
     int pixelWidth = 0;
     int pixelHeight = 0;
 };
