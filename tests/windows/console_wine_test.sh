@@ -74,7 +74,8 @@ expect_screen_lacks "│" "Esc"
 expect_screen_has "Quorlan - WarCraft II PUD catalogue manager" "Esc: the user's screen"
 screen_text | grep -q "^Loaded $count PUD files.$" || fail "Esc: no 'Loaded $count PUD files.'"
 
-# Ctrl-C, a key record of the console's, is the break: 255.
+# Ctrl-C typed in the terminal, which the console passes on as a control event, is the
+# break: 255.
 start_shell 80 25 "$WORK/maps"
 run_in_pane wine "$windows_quorlan"
 wait_for_counter 1 "Ctrl-C"

@@ -86,9 +86,9 @@ DWORD millisecondsUntil(Clock::time_point deadline) {
     return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-// Ctrl-C and Ctrl-Break also come as control events (Wine's console in a terminal sends
-// Ctrl-C so, whatever the input mode): the break, which the program acts on at its next
-// output or key read, instead of the end of the process halfway.
+// Ctrl-C and Ctrl-Break come as control events (the input is processed; see takeInput):
+// the break, which the program acts on at its next output or key read, instead of the
+// end of the process halfway.
 void onInterrupt() { requestBreak(); }
 
 std::wstring wide(std::string_view cp437) {
@@ -205,14 +205,18 @@ void ConsolePresentation::start() {
     console().setStream(this);
 }
 
-// Keys one at a time, Ctrl-C among them (the break is then asked for by the key), no
-// echo; resizes reported. The user's quick edit and insert settings stay as they were.
+// Keys one at a time, no echo; resizes reported. Ctrl-C stays the console's to process:
+// it comes as a control event, as the Win32 documentation has it for processed input,
+// and the handler asks for the break. (Without processed input Ctrl-C would be a key
+// record, but Wine 10's console in a terminal then takes the terminal's ^C as the end of
+// its input and goes, leaving the program waiting on a console that answers no more.)
+// The user's quick edit and insert settings stay as they were.
 // Line mode's text is written with carriage return, backspace, bell and line feed acting
 // and wrapping at the edge, as a command-line program's.
 void ConsolePresentation::takeInput() {
     if (inputModeSaved_) {
         const DWORD kept = inputMode_ & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
-        ::SetConsoleMode(input_.handle, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | kept);
+        ::SetConsoleMode(input_.handle, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | kept);
     }
     if (outputModeSaved_)
         ::SetConsoleMode(output_.handle, outputMode_ | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
