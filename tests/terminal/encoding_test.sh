@@ -50,7 +50,13 @@ wait_for_input_row ":" "dialogue"
 type_text '/home/jos'
 wait_for_input_row ':/home/jos' "typed text"
 # ł and 中 have no code page 437 form; ←, ♪ and ◘ picture Esc, Enter and Backspace.
-for refused in ł 中 ← ♪ ◘; do type_text "$refused"; done
+# Refused keys that come in one read beep once, so each waits for its own beep.
+count=0
+for refused in ł 中 ← ♪ ◘; do
+    type_text "$refused"
+    count=$((count + 1))
+    wait_for_bells "$count" "refused character $refused"
+done
 type_text 'é/bin/vi'
 wait_for_input_row ':/home/josé/bin/vi' "accent and refused characters"
 wait_for_bells 5 "refused characters"
