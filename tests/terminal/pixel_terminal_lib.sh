@@ -132,6 +132,13 @@ check_in_terminal() {
     while [ $SECONDS -le $deadline ] && [ ! -s "$WORK/code" ]; do sleep 0.1; done
     [ "$(cat "$WORK/code" 2>/dev/null)" = 0 ] || fail "$name: exit code $(cat "$WORK/code" 2>/dev/null)"
     kill "$pid" 2>/dev/null
+    # What the terminal writes of its own (its log, kitty's byte dump) is whole only once
+    # it has gone: a process that has ended but is not yet waited for shows as Z.
+    deadline=$((SECONDS + WAIT_SECONDS))
+    while [ $SECONDS -le $deadline ]; do
+        case "$(ps -o stat= -p "$pid" 2>/dev/null)" in "" | Z*) break ;; esac
+        sleep 0.1
+    done
 }
 
 # NAME WINDOW FRAME PICTURE: the window shows the frame pixel-exact before long.
