@@ -11,7 +11,8 @@
 #     100,000 such long names against their floors;
 #   - instructions per file for naming the folder (callgrind over naming-cost, which
 #     names N names in memory, counting View::finish only) at 10,000, 50,000 and
-#     100,000 names, 8.3 and long: 100,000 against 10,000 (flat or not);
+#     100,000 names, 8.3 and long: 100,000 against 10,000 (flat or not), and the same
+#     for the one erase it makes from the named view;
 #   - one Del with 100,000 maps (8.3 names, half and half, long names): the program's
 #     erase (erase-cost: the DOS erase service by the map's DOS name, view lookup and
 #     update included, timed in the process) against unlink(2) of another map of the
@@ -219,11 +220,12 @@ row "quorlan start-up (headless), 100,000 long names sharing a prefix: time, ms,
 
 # --- Naming the folder in memory: instructions per file (View::finish only).
 say "instructions for naming ..."
-instructions_per_name() {  # N KIND
+instructions() {  # FUNCTION N KIND: the instructions naming-cost spends in View::FUNCTION
     valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-        --toggle-collect='platform::dosview::View::finish*' "$naming_cost" "$1" "$2" 2>&1 >/dev/null |
-        awk -v n="$1" '/Collected :/ { printf "%.0f", $NF / n }'
+        --toggle-collect="platform::dosview::View::$1*" "$naming_cost" "$2" "$3" 2>&1 >/dev/null |
+        awk '/Collected :/ { print $NF }'
 }
+instructions_per_name() { awk -v i="$(instructions finish "$1" "$2")" -v n="$1" 'BEGIN { printf "%.0f", i / n }'; }
 for kind in short long; do
     declare -a per_name=()
     for n in 10000 50000 100000; do per_name+=("$(instructions_per_name "$n" "$kind")"); done
@@ -231,6 +233,10 @@ for kind in short long; do
     row "instructions a file naming $label names (10,000 / 50,000 / 100,000: $(IFS=/ && echo "${per_name[*]}")), 100,000 against 10,000" \
         "${per_name[2]}" "${per_name[0]}" "ratio 1.2"
     unset per_name
+    # The one erase naming-cost makes once the folder is named: flat if it costs the
+    # same whatever the folder holds.
+    row "instructions of one erase from the view of $label names (View::remove), 100,000 names against 10,000" \
+        "$(instructions remove 100000 "$kind")" "$(instructions remove 10000 "$kind")" "ratio 1.2"
 done
 
 # --- One Del with 100,000 maps: the program's erase against the unlink (medians of 20
