@@ -29,7 +29,8 @@
 #     one a frame, and the bytes it sends;
 #   - where Xvfb, xterm and kitty are there: bench/graphics.sh (browse keys of the real
 #     program with block symbols, sixel and kitty), its bytes and CPU per key against
-#     chafa's tool drawing one whole frame in the same terminal; its own tables follow.
+#     chafa's tool drawing one whole frame in the same terminal, and kitty's bytes
+#     against each key's new frame as one palette PNG (base64); its own tables follow.
 #
 #   bash bench/run.sh                 # ROUNDS=5 rounds of RUNS=10 timed runs per command
 #   RUNS=5 ROUNDS=3 BUILD_DIR=/tmp/b bash bench/run.sh
@@ -383,6 +384,25 @@ graphics="$work/graphics.md"
 : >"$graphics"
 if command -v Xvfb >/dev/null && command -v xterm >/dev/null && command -v kitty >/dev/null; then
     say "pictures in real terminals (bench/graphics.sh) ..."
+    # The kitty floor for a key sent as one whole picture: the mean size of each key's
+    # new frame as the headless snapshot's palette PNG, in base64 as the protocol
+    # carries it, over graphics.sh's keys (KEYS, Down then as many Up) on its maps.
+    "$build/tools/make-sample-maps" "$work/pictures" --editor /bin/true >/dev/null
+    half=$((${KEYS:-60} / 2))
+    echo "g $(printf 'Down %.0s' $(seq "$half"))$(printf 'Up %.0s' $(seq "$half"))Esc Esc" >"$work/picture.keys"
+    (cd "$work/pictures" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/picture.keys" \
+        QUORLAN_SNAPSHOTS="$work/picture-frames" "$quorlan" </dev/null >/dev/null 2>&1) || true
+    png_floor=$(python3 - "$work/picture-frames" <<'PY'
+import glob, os, sys
+sizes, last = [], None
+for frame in sorted(glob.glob(os.path.join(sys.argv[1], "*.frame"))):
+    pixels = open(frame, "rb").read()
+    if pixels != last and last is not None:  # a key's new frame (the first is g's)
+        sizes.append(4 * ((os.path.getsize(frame[: -len(".frame")] + ".png") + 2) // 3))
+    last = pixels
+print(round(sum(sizes) / len(sizes)) if sizes else "")
+PY
+)
     BUILD_DIR="$build" bash "$root/bench/graphics.sh" >"$graphics" || say "warning: bench/graphics.sh failed"
     # Its tables: | terminal's protocol | bytes per key | CPU per key (ms) | and
     # | terminal | form | bytes | time (ms ± spread) |, one row per terminal.
@@ -394,6 +414,8 @@ if command -v Xvfb >/dev/null && command -v xterm >/dev/null && command -v kitty
         read -r key_bytes key_ms <<<"$key"
         read -r frame_bytes frame_ms <<<"$frame"
         row "browse key, $label: bytes, against chafa's whole frame" "$key_bytes" "$frame_bytes" "ratio 1.2"
+        [ "$ours_name" = kitty ] && [ -n "$png_floor" ] &&
+            row "the same against each key's new frame as one palette PNG in base64" "$key_bytes" "$png_floor" "ratio 1.2"
         row "the same: CPU per key (ms), against chafa's run (process and PNG load included)" "$key_ms" "$frame_ms" "ratio 1.2"
     done
 else
