@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The map picture in kitty, through the kitty graphics protocol (software OpenGL on the
-# virtual display). Kitty logs the commands it gets (--dump-commands), so that the test
-# sees that browsing changed the picture by frame edits, which kitty makes.
+# virtual display). Kitty keeps the bytes it gets (--dump-bytes), so that the test sees
+# that browsing changed the picture by frame edits, which kitty makes. The bytes are the
+# protocol itself; kitty's own log of the commands it parsed changes form between
+# versions (newer ones leave graphics commands out of it).
 source "$(dirname "$0")/pixel_terminal_lib.sh"
-check_terminal kitty kitty env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE --dump-commands -o cursor_blink_interval=0 \
-    -o initial_window_width=80c -o initial_window_height=26c -o font_size=11 -o remember_window_size=no \
-    -o enable_audio_bell=no
-# 1313: the picture's image id (the probe's edit is of its own image).
-grep -q "'action': b'f', .*'id': 1313," "$WORK/kitty.log" || fail "kitty: no change of the picture was a frame edit"
+check_terminal kitty kitty env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE --dump-bytes "$WORK/kitty.bytes" \
+    -o cursor_blink_interval=0 -o initial_window_width=80c -o initial_window_height=26c -o font_size=11 \
+    -o remember_window_size=no -o enable_audio_bell=no
+# The keys of every graphics command sent, one command a line, a comma at each end;
+# 1313 is the picture's image id (the probe's edit is of its own image).
+grep -aoE $'\e_G[^;\e]*' "$WORK/kitty.bytes" 2>/dev/null | sed 's/^._G/,/; s/$/,/' >"$WORK/kitty.commands"
+grep -q ',a=f,.*,i=1313,\|,i=1313,.*,a=f,' "$WORK/kitty.commands" || fail "kitty: no change of the picture was a frame edit"
 finish

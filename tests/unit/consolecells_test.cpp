@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/pc/vga.hpp"
 #include "platform/presentation/console/consolecells.hpp"
@@ -64,6 +65,36 @@ TEST(ConsoleCells, TheScreenIsLaidOutRowByRow) {
     EXPECT_EQ(cells[80].ch, u'y');
     EXPECT_EQ(cells[1999], (ConsoleCell{u'z', consoleAttributes(0x70)}));
     EXPECT_EQ(cells[1000], (ConsoleCell{u' ', White}));
+}
+
+TEST(ConsoleCells, TooSmallNoticeFillsTheWindowsPartOfTheCells) {
+    // Read back within the window, row by row, the rows give the terminal's message in
+    // full; nothing stands outside the window, and what the cells held before is gone.
+    for (const int width : {20, 45, 60, 79, 80})
+        for (const int height : {4, 20, 24}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            ConsoleCells cells;
+            cells.fill(ConsoleCell{u'x', consoleAttributes(0x1F)});
+            tooSmallCells(width, height, cells);
+            const auto at = [&](int col, int row) { return cells[static_cast<std::size_t>(row * Columns + col)]; };
+            for (int row = 0; row < Rows; ++row)
+                for (int col = 0; col < Columns; ++col) {
+                    EXPECT_EQ(at(col, row).attributes, White);
+                    if (row >= height || col >= width) {
+                        EXPECT_EQ(at(col, row).ch, u' ') << "outside at " << col + 1 << "," << row + 1;
+                    }
+                }
+            std::string words;
+            for (int row = 0; row < height; ++row) {
+                std::string line;
+                for (int col = 0; col < width; ++col) line += static_cast<char>(at(col, row).ch);
+                line.erase(0, line.find_first_not_of(' '));
+                line.erase(line.find_last_not_of(' ') + 1);
+                if (!line.empty()) words += (words.empty() ? "" : " ") + line;
+            }
+            const std::string size = std::to_string(width) + " x " + std::to_string(height);
+            EXPECT_EQ(words, "Quorlan needs a terminal of at least 80 x 25; this one is " + size + ".");
+        }
 }
 
 // A mode 13h screen of the default palette, colour 0 everywhere until painted.

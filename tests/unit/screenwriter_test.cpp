@@ -11,6 +11,7 @@
 #include "platform/pc/console.hpp"
 #include "platform/presentation/terminal/palette.hpp"
 #include "platform/presentation/terminal/screenwriter.hpp"
+#include "platform/presentation/terminal/toosmallnotice.hpp"
 #include "support/vt_screen.hpp"
 
 using platform::CursorPlace;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # quorlan.exe in Wine's console in a real terminal (a tmux pane): the main screen with
-# its frame and colours, Down moves the highlight, a resize redraws it, the pictures show
-# as half blocks with the names as text, Esc ends it with 0 and the user's screen (the
-# start-up text) is shown again with the terminal's settings as they were; Ctrl-C ends it
-# with 255; a run-time error's message stays on the screen. brindex.exe pages its
+# its frame and colours, Down moves the highlight (Ctrl-PgDn as PgDn), a resize redraws
+# it, the pictures show as half blocks with the names as text, Esc ends it with 0 and
+# the user's screen (the start-up text) is shown again with the terminal's settings as
+# they were; Ctrl-C ends it with 255; a pane smaller than 80 x 25 shows the notice and
+# holds keys; a run-time error's message stays on the screen. brindex.exe pages its
 # listing there, and Ctrl-C at its prompt ends it with 255.
 source "$(dirname "$0")/wine_lib.sh"
 rm -rf "$WORK"
@@ -33,6 +34,12 @@ keys PgDn
 wait_for_counter 22 "PgDn"
 keys Up
 wait_for_counter 21 "Up"
+# Ctrl with an extended key is that key, as on a terminal (Wine's console gives Ctrl
+# and the key's record with Ctrl held).
+keys C-PPage
+wait_for_counter 1 "Ctrl-PgUp"
+keys C-NPage
+wait_for_counter 21 "Ctrl-PgDn"
 # Resized larger, the screen stays at the top left; back to 80 x 25, it is all there.
 tm resize-window -t main -x 100 -y 30
 keys Down
@@ -67,7 +74,8 @@ expect_screen_lacks "│" "Esc"
 expect_screen_has "Quorlan - WarCraft II PUD catalogue manager" "Esc: the user's screen"
 screen_text | grep -q "^Loaded $count PUD files.$" || fail "Esc: no 'Loaded $count PUD files.'"
 
-# Ctrl-C, a key record of the console's, is the break: 255.
+# Ctrl-C typed in the terminal, which the console passes on as a control event, is the
+# break: 255.
 start_shell 80 25 "$WORK/maps"
 run_in_pane wine "$windows_quorlan"
 wait_for_counter 1 "Ctrl-C"
@@ -76,6 +84,29 @@ expect_code 255 "Ctrl-C"
 expect_settings_restored "Ctrl-C"
 wait_for_regex '^\$ *$' >/dev/null || fail "Ctrl-C: no prompt after the program"
 expect_screen_lacks "Filename" "Ctrl-C"
+
+# Started in a pane smaller than 80 x 25: the terminal presentation's notice instead of
+# a wrapped screen, and keys wait behind it: Esc does not end the program unseen, while
+# Ctrl-C ends it with 255 and gives the user's screen back. (Wine's console is never
+# told of a resize of its terminal, so under Wine the notice stays until the end.)
+start_shell 60 20 "$WORK/maps"
+run_in_pane wine "$windows_quorlan"
+wait_for "Quorlan needs a terminal of at least 80 x 25; this one is" 60 || fail "60 x 20: no notice"
+words=$(screen_text | sed 's/^ *//; s/ *$//' | grep . | tr '\n' ' ')
+[ "$words" = "Quorlan needs a terminal of at least 80 x 25; this one is 60 x 20. " ] ||
+    fail "60 x 20: the pane shows: $words"
+[ "$(screen_row 10 | sed 's/ *$//')" = " Quorlan needs a terminal of at least 80 x 25; this one is" ] ||
+    fail "60 x 20: the notice is not centred in the pane: $(screen_row 10)"
+keys Down Escape
+# Wine's console takes a lone Esc as the key once nothing has followed it for a while.
+sleep 1
+[ -s "$WORK/code" ] && fail "60 x 20: the program acted on Esc behind the notice"
+keys C-c
+expect_code 255 "60 x 20"
+expect_settings_restored "60 x 20"
+wait_for_regex '^\$ *$' >/dev/null || fail "60 x 20: no prompt after the program"
+expect_screen_lacks "needs a terminal" "60 x 20"
+expect_screen_has "Loaded $count PUD files." "60 x 20: the user's screen"
 
 # A run-time error in full screen: its message is left on the user's screen.
 start_shell 80 25 "$WORK/maps"

@@ -4,11 +4,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace platform {
 
 // False when the host refused part of the bytes (errno tells why; a write that takes
 // nothing counts as ENOSPC).
 bool writeAll(int fd, const void* data, std::size_t size);
+
+// UTF-8 text for a person to read: on Windows, where `fd` is a console, written as
+// UTF-16 (a console shows bytes in its code page, not as UTF-8); elsewhere its bytes
+// through writeAll. False as writeAll.
+bool writeText(int fd, std::string_view utf8);
 
 }  // namespace platform

@@ -117,13 +117,20 @@ TEST_F(ConsolePresentationTest, KeyRecordsBecomeThePcKeyCodes) {
     presentation().finish(ProgramEnd{});
 }
 
+// Ctrl-C is the console's to process: it reaches the program as a control event, on a
+// thread of the console's and in no order with the key records, so the key before it is
+// read first.
 TEST_F(ConsolePresentationTest, CtrlCIsTheBreakAndTheKeysBeforeItStay) {
     presentation().start();
-    std::vector<INPUT_RECORD> records;
-    press(records, VK_UP, 0, ENHANCED_KEY);
-    press(records, 'C', 3, LEFT_CTRL_PRESSED);
-    type(records);
+    std::vector<INPUT_RECORD> up;
+    press(up, VK_UP, 0, ENHANCED_KEY);
+    type(up);
     presentation().waitForKey();
+    ASSERT_TRUE(keyboard().hasKey());
+    std::vector<INPUT_RECORD> ctrlC;
+    press(ctrlC, 'C', 3, LEFT_CTRL_PRESSED);
+    type(ctrlC);
+    presentation().waitForDevice(-1, -1);  // a wait that only the break ends
     EXPECT_TRUE(breakRequested());
     std::vector<int> queued;
     while (keyboard().hasKey()) queued.push_back(keyboard().pop());
@@ -162,10 +169,11 @@ TEST_F(ConsolePresentationTest, TheUsersBufferModesAndContentsComeBack) {
     const std::wstring before = firstRow(output);
 
     presentation().start();
-    // Keys one at a time, without echo, Ctrl-C as a key.
+    // Keys one at a time, without echo; Ctrl-C processed by the console, as the break.
     DWORD running = 0;
     ::GetConsoleMode(input, &running);
-    EXPECT_EQ(running & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT), 0u);
+    EXPECT_EQ(running & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT),
+              DWORD{ENABLE_PROCESSED_INPUT});
     console().setVideoMode(TextMode);
     console().write("Filename and a frame");
     type({keyRecord(true, VK_DOWN, 0)});

@@ -28,4 +28,6 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+bool writeText(int fd, std::string_view utf8) { return writeAll(fd, utf8.data(), utf8.size()); }
+
 }  // namespace platform

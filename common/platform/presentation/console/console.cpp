@@ -16,6 +16,7 @@
 #include "platform/presentation/console/consolecells.hpp"
 #include "platform/presentation/console/consolekeys.hpp"
 #include "platform/presentation/console/consolepicture.hpp"
+#include "platform/presentation/terminal/keydelivery.hpp"
 
 namespace platform {
 
@@ -85,9 +86,9 @@ DWORD millisecondsUntil(Clock::time_point deadline) {
     return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-// Ctrl-C and Ctrl-Break also come as control events (Wine's console in a terminal sends
-// Ctrl-C so, whatever the input mode): the break, which the program acts on at its next
-// output or key read, instead of the end of the process halfway.
+// Ctrl-C and Ctrl-Break come as control events (the input is processed; see takeInput):
+// the break, which the program acts on at its next output or key read, instead of the
+// end of the process halfway.
 void onInterrupt() { requestBreak(); }
 
 std::wstring wide(std::string_view cp437) {
@@ -138,6 +139,7 @@ private:
 
     void enterFullScreen();
     void sizeScreen();
+    void measureWindow();
     void leaveFullScreen();
     void takeInput();
     void giveBackModes();
@@ -149,7 +151,7 @@ private:
     void moveLineCursor(int dx, int dy);
     // Waits up to `milliseconds` (cut to a slice) for console input and queues the keys.
     void readInput(DWORD milliseconds);
-    void deliverKeys();
+    void queueKeys();
     void beep() { writeText(fullScreen_ && !suspended_ ? screen_ : output_.handle, L"\a"); }
 
     // The console's screen goes nowhere else once it is gone, so a failed write is dropped.
@@ -174,7 +176,7 @@ private:
     bool shownKnown_ = false;
     int cursorCol_ = -1, cursorRow_ = -1;  // the full screen's cursor as shown
     int cursorVisible_ = -1;               // -1: unknown
-    std::vector<DecodedKey> keys_;
+    std::vector<DecodedKey> keys_;  // read and not yet queued: held while the notice stands
     Clock::time_point epoch_{};
     Clock::time_point lastPresent_{};
     bool started_ = false;
@@ -182,6 +184,10 @@ private:
     bool suspended_ = false;
     bool inputClosed_ = false;
     bool redrawPending_ = false;
+    // The window that shows the buffer, as the console says, and whether it is too small
+    // for the screen: the notice stands instead, and keys wait until it is gone.
+    int windowColumns_ = Columns, windowRows_ = Rows;
+    bool tooSmall_ = false;
 };
 
 void ConsolePresentation::start() {
@@ -199,14 +205,18 @@ void ConsolePresentation::start() {
     console().setStream(this);
 }
 
-// Keys one at a time, Ctrl-C among them (the break is then asked for by the key), no
-// echo; resizes reported. The user's quick edit and insert settings stay as they were.
+// Keys one at a time, no echo; resizes reported. Ctrl-C stays the console's to process:
+// it comes as a control event, as the Win32 documentation has it for processed input,
+// and the handler asks for the break. (Without processed input Ctrl-C would be a key
+// record, but Wine 10's console in a terminal then takes the terminal's ^C as the end of
+// its input and goes, leaving the program waiting on a console that answers no more.)
+// The user's quick edit and insert settings stay as they were.
 // Line mode's text is written with carriage return, backspace, bell and line feed acting
 // and wrapping at the edge, as a command-line program's.
 void ConsolePresentation::takeInput() {
     if (inputModeSaved_) {
         const DWORD kept = inputMode_ & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
-        ::SetConsoleMode(input_.handle, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | kept);
+        ::SetConsoleMode(input_.handle, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | kept);
     }
     if (outputModeSaved_)
         ::SetConsoleMode(output_.handle, outputMode_ | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
@@ -294,6 +304,7 @@ void ConsolePresentation::enterFullScreen() {
     if (!ownScreen_) screen_ = output_.handle;
     else ::SetConsoleActiveScreenBuffer(screen_);
     sizeScreen();
+    measureWindow();
     fullScreen_ = true;
     shownKnown_ = false;
     cursorVisible_ = -1;
@@ -302,19 +313,34 @@ void ConsolePresentation::enterFullScreen() {
 // The buffer is the screen's 80 x 25, and the window shows all of it where the console
 // lets it: the window is shrunk to fit first (it may never be larger than its buffer),
 // then grown to the whole buffer. A console whose window is its terminal's keeps it.
+// Where the console's largest window is smaller, buffer and window are that size, so
+// that the notice is all there is to show (Wine's console draws the whole buffer into
+// its terminal, scrolling it).
 void ConsolePresentation::sizeScreen() {
     if (!ownScreen_) return;
+    const COORD largest = ::GetLargestConsoleWindowSize(screen_);
+    const SHORT columns = largest.X > 0 ? std::min(largest.X, ScreenColumns) : ScreenColumns;
+    const SHORT rows = largest.Y > 0 ? std::min(largest.Y, ScreenRows) : ScreenRows;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (::GetConsoleScreenBufferInfo(screen_, &info)) {
         const SHORT width = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
         const SHORT height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
-        const SMALL_RECT fitting{0, 0, static_cast<SHORT>(std::min(width, ScreenColumns) - 1),
-                                 static_cast<SHORT>(std::min(height, ScreenRows) - 1)};
+        const SMALL_RECT fitting{0, 0, static_cast<SHORT>(std::min(width, columns) - 1),
+                                 static_cast<SHORT>(std::min(height, rows) - 1)};
         ::SetConsoleWindowInfo(screen_, TRUE, &fitting);
     }
-    ::SetConsoleScreenBufferSize(screen_, {ScreenColumns, ScreenRows});
-    const SMALL_RECT whole{0, 0, ScreenColumns - 1, ScreenRows - 1};
+    ::SetConsoleScreenBufferSize(screen_, {columns, rows});
+    const SMALL_RECT whole{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
     ::SetConsoleWindowInfo(screen_, TRUE, &whole);
+}
+
+// The window as sized, which the console keeps within what the display (or the
+// terminal that Wine's console draws in) can hold.
+void ConsolePresentation::measureWindow() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(screen_, &info)) return;  // as it was
+    windowColumns_ = info.srWindow.Right - info.srWindow.Left + 1;
+    windowRows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
 void ConsolePresentation::leaveFullScreen() {
@@ -383,9 +409,19 @@ void ConsolePresentation::present() {
         // and everything is drawn.
         redrawPending_ = false;
         sizeScreen();
+        measureWindow();
         shownKnown_ = false;
         cursorVisible_ = -1;
     }
+    if (windowColumns_ < Columns || windowRows_ < Rows) {
+        // Drawn into a window that cannot hold it, the screen would wrap and mix rows.
+        tooSmall_ = true;
+        tooSmallCells(windowColumns_, windowRows_, wanted_);
+        drawCells(wanted_);
+        placeCursor(false, 1, 1);
+        return;
+    }
+    tooSmall_ = false;
     if (console().videoMode() == TextMode) {
         textScreenCells(console().memory(), wanted_);
         drawCells(wanted_);
@@ -397,6 +433,8 @@ void ConsolePresentation::present() {
         drawCells(wanted_);
         placeCursor(false, 1, 1);
     }
+    // The keys held while the notice stood, now that their effect can be seen.
+    if (!keys_.empty()) platform::deliverKeys(keys_, false);
 }
 
 void ConsolePresentation::presentAtMostOncePerRetrace() {
@@ -410,19 +448,9 @@ void ConsolePresentation::presentAtMostOncePerRetrace() {
     present();
 }
 
-void ConsolePresentation::deliverKeys() {
-    bool refused = false;
-    for (const DecodedKey& key : keys_) {
-        switch (key.kind) {
-            case DecodedKey::Kind::Plain: keyboard().push(key.code); break;
-            case DecodedKey::Kind::Extended: keyboard().pushExtended(key.code); break;
-            case DecodedKey::Kind::CtrlBreak: requestBreak(); break;
-            case DecodedKey::Kind::Refused: refused = true; break;
-        }
-    }
-    keys_.clear();
+void ConsolePresentation::queueKeys() {
     // The PC's keyboard beeps at a key it cannot take, there and then.
-    if (refused) beep();
+    if (platform::deliverKeys(keys_, fullScreen_ && tooSmall_)) beep();
 }
 
 void ConsolePresentation::readInput(DWORD milliseconds) {
@@ -459,7 +487,7 @@ void ConsolePresentation::readInput(DWORD milliseconds) {
             redrawPending_ = true;
         }
     }
-    deliverKeys();
+    queueKeys();
 }
 
 void ConsolePresentation::waitForKey() {

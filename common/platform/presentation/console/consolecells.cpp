@@ -1,6 +1,7 @@
 #include "platform/presentation/console/consolecells.hpp"
 
 #include "platform/charset/cp437.hpp"
+#include "platform/presentation/terminal/toosmallnotice.hpp"
 
 namespace platform {
 
@@ -35,6 +36,19 @@ ConsoleCell consoleCell(std::uint8_t ch, std::uint8_t pcAttribute) {
 
 void textScreenCells(const TextMemory& screen, ConsoleCells& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = consoleCell(screen[2 * i], screen[2 * i + 1]);
+}
+
+void tooSmallCells(int width, int height, ConsoleCells& cells) {
+    // The terminal's default colours, which the terminal's notice is written in.
+    constexpr std::uint8_t Plain = 0x07;
+    cells.fill(consoleCell(' ', Plain));
+    for (const NoticeLine& line : tooSmallNoticeLines(width, height)) {
+        if (line.row > Rows) break;
+        for (std::size_t i = 0; i < line.text.size() && line.col + static_cast<int>(i) <= Columns; ++i) {
+            const auto at = static_cast<std::size_t>((line.row - 1) * Columns + line.col - 1) + i;
+            cells[at] = consoleCell(static_cast<std::uint8_t>(line.text[i]), Plain);
+        }
+    }
 }
 
 }  // namespace platform

@@ -38,4 +38,8 @@ ConsoleCell consoleCell(std::uint8_t ch, std::uint8_t pcAttribute);
 // The whole 80 x 25 text screen, row by row.
 void textScreenCells(const TextMemory& screen, ConsoleCells& cells);
 
+// The notice that a window of `width` x `height` cannot hold the screen, as the terminal
+// shows it, in the window's part of the cells (its top left); the rest blank.
+void tooSmallCells(int width, int height, ConsoleCells& cells);
+
 }  // namespace platform

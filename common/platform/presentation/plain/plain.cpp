@@ -33,7 +33,7 @@ public:
     void clearedScreen() override {}
     void videoModeSet(int) override {}
     void flush() {
-        writeAll(StandardError, out_.data(), out_.size());  // nowhere to report a failure
+        writeText(StandardError, out_);  // nowhere to report a failure
         out_.clear();
     }
 

@@ -1,6 +1,6 @@
 // The plain presentation, for a program whose output is not a terminal: console text
-// goes to standard error as UTF-8, with no escape sequences; standard output is a file
-// to DOS; there are no keys, so a key read acts as Ctrl-Break, as does Ctrl-C.
+// goes to standard error as UTF-8 (to a Windows console as its characters), with no
+// escape sequences; standard output is a file to DOS; there are no keys, so a key read acts as Ctrl-Break, as does Ctrl-C.
 #pragma once
 
 #include <memory>

@@ -76,7 +76,4 @@ private:
     int cursorShown_ = -1;  // -1 unknown
 };
 
-// Bytes that clear the terminal and show, centred, why the screen cannot be drawn.
-std::string tooSmallNotice(int width, int height);
-
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/pc/keyboard.hpp"
+#include "platform/presentation/terminal/keydelivery.hpp"
 #include "platform/presentation/terminal/termstate.hpp"
 
 namespace platform {
@@ -48,24 +49,7 @@ void TerminalInput::endAnswers() {
     if (!decoder_.pending()) answerDeadline_.reset();
 }
 
-bool TerminalInput::deliver(bool holdKeys) {
-    bool refused = false;
-    std::size_t held = 0;
-    for (const DecodedKey& key : keys_) {
-        switch (key.kind) {
-            case DecodedKey::Kind::Plain:
-            case DecodedKey::Kind::Extended:
-                if (holdKeys) keys_[held++] = key;
-                else if (key.kind == DecodedKey::Kind::Plain) keyboard().push(key.code);
-                else keyboard().pushExtended(key.code);
-                break;
-            case DecodedKey::Kind::CtrlBreak: requestBreak(); break;
-            case DecodedKey::Kind::Refused: refused = true; break;
-        }
-    }
-    keys_.resize(held);
-    return refused;
-}
+bool TerminalInput::deliver(bool holdKeys) { return deliverKeys(keys_, holdKeys); }
 
 void TerminalInput::deliverHeld() {
     if (!keys_.empty()) deliver(false);  // held keys are keys the keyboard takes: none is refused

@@ -8,6 +8,7 @@
 #include "platform/host/hostwrite.hpp"
 #include "platform/pc/vga.hpp"
 #include "platform/presentation/terminal/termstate.hpp"
+#include "platform/presentation/terminal/toosmallnotice.hpp"
 
 namespace platform {
 
