@@ -23,6 +23,7 @@ enum { MaxEntries = 1000 };
 
 struct Entry {
     char name[13];
+    const char* hostName;
     char description[31];
     unsigned char terrain;
     long long size;
@@ -96,7 +97,7 @@ int main(void) {
 
     for (size_t i = 0; i < names && count < MaxEntries; ++i) {
         const size_t length = strlen(name[i]);
-        if (length > 12 || length < 5 || strcasecmp(name[i] + length - 4, ".PUD") != 0) continue;
+        if (length < 5 || strcasecmp(name[i] + length - 4, ".PUD") != 0) continue;
         const int fd = open(name[i], O_RDONLY);
         if (fd < 0) fail(name[i]);
         struct stat st;
@@ -113,17 +114,21 @@ int main(void) {
         e->terrain = terrainOf(head, (size_t)headLength);
         close(fd);
         e->size = st.st_size;
+        /* A long name is held by its first 8 characters and the extension: the sort key
+         * a DOS name would give, without working out its alias. */
+        const size_t base = length - 4 < 8 ? length - 4 : 8;
         memset(e->name, ' ', sizeof e->name);
-        for (size_t k = 0; k < length; ++k) e->name[k] = (char)toupper((unsigned char)name[i][k]);
+        for (size_t k = 0; k < base; ++k) e->name[k] = (char)toupper((unsigned char)name[i][k]);
+        memcpy(e->name + base, ".PUD", 4);
+        e->hostName = name[i];
     }
 
     qsort(name, names, sizeof *name, compareNames);
     for (int i = 0; i < count; ++i) {
-        char base[14], probe[32];
+        char base[256], probe[272];
         const char* key = probe;
-        memcpy(base, catalogue[i].name, 13);
-        base[13] = 0;
-        *strchr(base, '.') = 0;
+        snprintf(base, sizeof base, "%s", catalogue[i].hostName);
+        *strrchr(base, '.') = 0;
         snprintf(probe, sizeof probe, "%s.TXT", base);
         catalogue[i].hasDescription = bsearch(&key, name, names, sizeof *name, compareNames) != NULL;
         static const char* const images[] = {"JPG", "GIF", "PCX"};

@@ -6,7 +6,8 @@
 //       --toggle-collect='platform::dosview::View::finish*' naming-cost 100000 long
 //   (one command line)
 //
-// naming-cost N [short|long]: N names MAP00001.PUD ... or campaign-map-00001.pud ...
+// naming-cost N [short|long]: N names MAP00001.PUD ... MAP50000.PUD, MAQ00001.PUD ...
+// (8.3 up to 100,000, as in bench/run.sh's folders) or campaign-map-000001.pud ...
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,11 @@ int main(int argc, char** argv) {
     const bool longNames = argc > 2 && std::string(argv[2]) == "long";
     const auto nameOf = [&](int i) {
         char name[32];
-        std::snprintf(name, sizeof name, longNames ? "campaign-map-%05d.pud" : "MAP%05d.PUD", i);
+        if (longNames)
+            std::snprintf(name, sizeof name, "campaign-map-%06d.pud", i);
+        else
+            std::snprintf(name, sizeof name, "MA%c%05d.PUD", "PQRSTUVWXYZ"[((i - 1) / 50000) % 11],
+                          (i - 1) % 50000 + 1);
         return std::string(name);
     };
     platform::dosview::View view;

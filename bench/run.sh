@@ -4,10 +4,19 @@
 #
 #   - quorlan start-up with 1000 maps and their companions (headless, key script Esc):
 #     system calls (strace -f -c) and CPU (user + sys), against minimal-startup;
-#   - brindex /f with 10,000 maps: system calls and time, against minimal-lister, and
-#     its time per map at 50,000 maps against 10,000 (linear or not), with 8.3 names
-#     and with long names that share a prefix (all aliased, one alias prefix); quorlan's
-#     start-up time per file the same way with the long names;
+#   - brindex /f with 10,000 maps: system calls and time, against minimal-lister;
+#   - linear or not: the time per file of brindex /f and of quorlan's start-up
+#     (headless) at 100,000 files against 10,000, with 8.3 names and with long names
+#     that share a prefix (all aliased, one alias prefix), and both programs' times with
+#     100,000 such long names against their floors;
+#   - instructions per file for naming the folder (callgrind over naming-cost, which
+#     names N names in memory, counting View::finish only) at 10,000, 50,000 and
+#     100,000 names, 8.3 and long: 100,000 against 10,000 (flat or not), and the same
+#     for the one erase it makes from the named view;
+#   - one Del with 100,000 maps (8.3 names, half and half, long names): the program's
+#     erase (erase-cost: the DOS erase service by the map's DOS name, view lookup and
+#     update included, timed in the process) against unlink(2) of another map of the
+#     same folder (the floor), the medians of 20 each;
 #   - peak memory (max RSS, /usr/bin/time -v) of both programs and both floors with
 #     1,000, 10,000 and 50,000 maps in the folder, and the growth per file;
 #   - bytes sent to the terminal per screen change (one Down, no scroll; PgDn after
@@ -17,13 +26,18 @@
 #     erases and repeat that curses uses), recorded by script(1); quorlan once with
 #     16/256 colours and once with COLORTERM=truecolor;
 #   - brindex /f with 50,000 maps into such a pane: the file names it shows, against
-#     one a frame, and the bytes it sends.
+#     one a frame, and the bytes it sends;
+#   - where Xvfb, xterm and kitty are there: bench/graphics.sh (browse keys of the real
+#     program with block symbols, sixel and kitty), its bytes and CPU per key against
+#     chafa's tool drawing one whole frame in the same terminal, and kitty's bytes
+#     against each key's new frame as one palette PNG (base64); its own tables follow.
 #
 #   bash bench/run.sh                 # ROUNDS=5 rounds of RUNS=10 timed runs per command
 #   RUNS=5 ROUNDS=3 BUILD_DIR=/tmp/b bash bench/run.sh
 #
 # Progress goes to standard error. The maps (about 2 GB for 50,000) are generated in a
-# temporary folder (TMPDIR) and removed at the end.
+# temporary folder (TMPDIR) and removed at the end; the folders of 100,000 are hard
+# links to them.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,17 +46,20 @@ runs=${RUNS:-10}
 say() { echo "$*" >&2; }
 
 source "$root/scripts/ensure-packages.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" tmux strace hyperfine time libncurses-dev bsdutils ncurses-base python3
+ensure_packages "${BUILD_PACKAGES[@]}" tmux strace hyperfine time libncurses-dev bsdutils ncurses-base python3 valgrind
 
 say "Building (RelWithDebInfo, no sanitizers) in $build ..."
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLAN_BENCH=ON -DQUORLAN_TESTS=OFF >/dev/null
-cmake --build "$build" --target quorlan brindex make-sample-maps minimal-lister minimal-startup curses-screens >/dev/null
+cmake --build "$build" --target quorlan brindex make-sample-maps minimal-lister minimal-startup curses-screens \
+    naming-cost erase-cost >/dev/null
 
 quorlan="$build/manager/quorlan"
 brindex="$build/lister/brindex"
 minimal_lister="$build/bench/minimal-lister"
 minimal_startup="$build/bench/minimal-startup"
 curses_screens="$build/bench/curses-screens"
+naming_cost="$build/bench/naming-cost"
+erase_cost="$build/bench/erase-cost"
 
 work=$(mktemp -d)
 sock="bench-$$"
@@ -52,22 +69,43 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# --- The folders: 50,000 generated maps; the smaller folders hold hard links to the
-# first of them. Every folder has a QUORLAN.CFG, so quorlan starts without asking.
+# --- The folders: 50,000 generated maps; the other folders hold hard links to them.
+# Every folder has a QUORLAN.CFG, so quorlan starts without asking.
 say "Generating 50,000 maps ..."
 "$build/tools/make-sample-maps" --many 50000 "$work/maps-50000" >/dev/null
-for n in 1000 10000; do
-    mkdir "$work/maps-$n"
-    (cd "$work/maps-50000" && seq -f 'MAP%05g.PUD' 1 "$n" | xargs ln -t "$work/maps-$n")
-done
-# The same maps under long names sharing a prefix, which all take aliases.
-for n in 10000 50000; do
-    mkdir "$work/long-$n"
-    (cd "$work/maps-50000" && for ((i = 1; i <= n; i++)); do
-        printf -v base '%05d' "$i"
-        ln "MAP$base.PUD" "$work/long-$n/campaign-map-$base.pud"
-    done)
-done
+# names KIND I: the name of file I (from 1) of a folder of that kind: 8.3 (the first
+# 50,000 as generated, then MAQnnnnn.PUD), long names sharing a prefix, or mixed (the
+# odd ones 8.3, the even ones long).
+names() {
+    python3 - "$@" <<'PY'
+import sys
+kind, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+for i in range(first, last + 1):
+    if kind == "long" or (kind == "mixed" and i % 2 == 0):
+        print(f"campaign-map-{i:06d}.pud")
+    else:
+        print(f"MA{'PQ'[(i - 1) // 50000]}{(i - 1) % 50000 + 1:05d}.PUD")
+PY
+}
+# link KIND FOLDER I...: file I of the folder, a hard link to generated map I (mod 50,000).
+link() {
+    python3 - "$work/maps-50000" "$@" <<'PY'
+import os, sys
+source, kind, folder = sys.argv[1], sys.argv[2], sys.argv[3]
+def name(i):
+    if kind == "long" or (kind == "mixed" and i % 2 == 0):
+        return f"campaign-map-{i:06d}.pud"
+    return f"MA{'PQ'[(i - 1) // 50000]}{(i - 1) % 50000 + 1:05d}.PUD"
+os.makedirs(folder, exist_ok=True)
+for i in map(int, sys.argv[4:]):
+    target = os.path.join(folder, name(i))
+    if not os.path.exists(target):
+        os.link(os.path.join(source, f"MAP{(i - 1) % 50000 + 1:05d}.PUD"), target)
+PY
+}
+for n in 1000 10000 100000; do link short "$work/maps-$n" $(seq "$n"); done
+for n in 10000 100000; do link long "$work/long-$n" $(seq "$n"); done
+link mixed "$work/mixed-100000" $(seq 100000)
 start="$work/start-1000"  # 1000 maps with companions
 mkdir "$start"
 (cd "$work/maps-1000" && ls | xargs ln -t "$start")
@@ -77,7 +115,7 @@ for ((i = 1; i <= 1000; i++)); do
     ((i % 3 == 0)) && : >"$start/$base.JPG"
     ((i % 7 == 0)) && : >"$start/$base.pcx"
 done
-for dir in "$work"/maps-* "$work"/long-* "$start"; do printf '/usr/bin/true\r\n' >"$dir/QUORLAN.CFG"; done
+for dir in "$work"/maps-* "$work"/long-* "$work"/mixed-* "$start"; do printf '/usr/bin/true\r\n' >"$dir/QUORLAN.CFG"; done
 printf 'Esc\n' >"$work/esc.keys"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-851169600}
 # Quorlan runs headless (no terminal) with the key script Esc; the variables are
@@ -154,24 +192,77 @@ row "brindex /f, 10,000 maps: system calls" \
 timed "$runs" "$brindex /f" "$minimal_lister MINIMAL.TXT"
 row "the same: time, ms" "$mean_ms_a" "$mean_ms_b" "ratio 1.2"
 # Linear or not: from 10,000 maps on, where the start of a process no longer counts.
-per_map() {  # per_map FOLDER-PREFIX COMMAND: sets per_map to the time per file (us) at 10,000 and 50,000
+per_map() {  # per_map FOLDER-PREFIX COMMAND FLOOR: sets per_map to the time per file (us)
+    # at 10,000 and 100,000, and at_most to the times (ms) of COMMAND and FLOOR at 100,000
     per_map=()
     local n
-    for n in 10000 50000; do
+    for n in 10000 100000; do
         cd "$work/$1-$n"
-        ROUNDS=3 timed 3 "$2" "$minimal_lister MINIMAL.TXT"
+        ROUNDS=3 timed 3 "$2" "$3"
         per_map+=("$(awk -v ms="$mean_ms_a" -v n="$n" 'BEGIN { printf "%.2f", ms * 1000 / n }')")
     done
+    at_most=("$mean_ms_a" "$mean_ms_b")
 }
-per_map maps "$brindex /f"
-row "brindex /f: time per map (us), 50,000 maps against 10,000 (linear)" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
-per_map long "$brindex /f"
+say "linear or not ..."
+per_map maps "$brindex /f" "$minimal_lister MINIMAL.TXT"
+row "brindex /f: time per map (us), 100,000 maps against 10,000 (linear)" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+per_map long "$brindex /f" "$minimal_lister MINIMAL.TXT"
 row "the same with long names sharing a prefix" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+row "brindex /f, 100,000 long names sharing a prefix: time, ms, against minimal-lister" \
+    "${at_most[0]}" "${at_most[1]}" "ratio 1.2"
 headless_on
-per_map long "$quorlan"
+per_map maps "$quorlan" "$minimal_startup"
+row "quorlan start-up (headless): time per file (us), 100,000 against 10,000" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+per_map long "$quorlan" "$minimal_startup"
 headless_off
-row "quorlan start-up (headless), long names sharing a prefix: time per file (us), 50,000 against 10,000" \
-    "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+row "the same with long names sharing a prefix" "${per_map[1]}" "${per_map[0]}" "ratio 1.2"
+row "quorlan start-up (headless), 100,000 long names sharing a prefix: time, ms, against minimal-startup" \
+    "${at_most[0]}" "${at_most[1]}" "ratio 1.2"
+
+# --- Naming the folder in memory: instructions per file (View::finish only).
+say "instructions for naming ..."
+instructions() {  # FUNCTION N KIND: the instructions naming-cost spends in View::FUNCTION
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+        --toggle-collect="platform::dosview::View::$1*" "$naming_cost" "$2" "$3" 2>&1 >/dev/null |
+        awk '/Collected :/ { print $NF }'
+}
+instructions_per_name() { awk -v i="$(instructions finish "$1" "$2")" -v n="$1" 'BEGIN { printf "%.0f", i / n }'; }
+for kind in short long; do
+    declare -a per_name=()
+    for n in 10000 50000 100000; do per_name+=("$(instructions_per_name "$n" "$kind")"); done
+    label=$([ "$kind" = short ] && echo 8.3 || echo "long shared-prefix")
+    row "instructions a file naming $label names (10,000 / 50,000 / 100,000: $(IFS=/ && echo "${per_name[*]}")), 100,000 against 10,000" \
+        "${per_name[2]}" "${per_name[0]}" "ratio 1.2"
+    unset per_name
+    # The one erase naming-cost makes once the folder is named: flat if it costs the
+    # same whatever the folder holds.
+    row "instructions of one erase from the view of $label names (View::remove), 100,000 names against 10,000" \
+        "$(instructions remove 100000 "$kind")" "$(instructions remove 10000 "$kind")" "ratio 1.2"
+done
+
+# --- One Del with 100,000 maps: the program's erase against the unlink (medians of 20
+# each, the median of ROUNDS runs); the erased files are linked again afterwards.
+say "one Del ..."
+for kind in short mixed long; do
+    folder=$([ "$kind" = short ] && echo maps || echo "$kind")-100000
+    # 40 files spread over the folder: the odd ones the program's, the even ones unlink's.
+    picks=($(seq 1237 2500 100000))
+    mapfile -t victims < <(for i in "${picks[@]}"; do names "$kind" "$i" "$i"; done)
+    declare -a ours=() floors=()
+    for ((round = 0; round < ${ROUNDS:-5}; round++)); do
+        program_order=()
+        for ((i = 0; i < ${#victims[@]}; i += 2)); do program_order+=("${victims[i]}"); done
+        for ((i = 1; i < ${#victims[@]}; i += 2)); do program_order+=("${victims[i]}"); done
+        read -r program unlinked < <(cd "$work/$folder" && "$erase_cost" "${program_order[@]}")
+        ours+=("$program")
+        floors+=("$unlinked")
+        link "$kind" "$work/$folder" "${picks[@]}"
+    done
+    median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+    label=$([ "$kind" = short ] && echo "8.3 names" || { [ "$kind" = mixed ] && echo "half 8.3, half long" || echo "long names sharing a prefix"; })
+    row "one Del with 100,000 maps, $label: ms, against unlink(2)" "$(median "${ours[@]}")" "$(median "${floors[@]}")" "ratio 1.2"
+    unset ours floors
+done
 
 # --- Peak memory.
 say "peak memory ..."
@@ -286,6 +377,51 @@ row "brindex /f in a terminal, 50,000 maps: file names shown, against frames in 
     "$names" "$((elapsed_ms * 70 / 1000 + 1))" "ratio 1.0"
 row "the same: bytes sent to the terminal" "$(bytes brindex)" "-" "at most 8000 bytes"
 
+# --- Pictures in real terminals: bench/graphics.sh, its rows against chafa's tool
+# drawing one whole frame in the same terminal (the least a picture of every key could
+# cost without sending only what changed).
+graphics="$work/graphics.md"
+: >"$graphics"
+if command -v Xvfb >/dev/null && command -v xterm >/dev/null && command -v kitty >/dev/null; then
+    say "pictures in real terminals (bench/graphics.sh) ..."
+    # The kitty floor for a key sent as one whole picture: the mean size of each key's
+    # new frame as the headless snapshot's palette PNG, in base64 as the protocol
+    # carries it, over graphics.sh's keys (KEYS, Down then as many Up) on its maps.
+    "$build/tools/make-sample-maps" "$work/pictures" --editor /bin/true >/dev/null
+    half=$((${KEYS:-60} / 2))
+    echo "g $(printf 'Down %.0s' $(seq "$half"))$(printf 'Up %.0s' $(seq "$half"))Esc Esc" >"$work/picture.keys"
+    (cd "$work/pictures" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/picture.keys" \
+        QUORLAN_SNAPSHOTS="$work/picture-frames" "$quorlan" </dev/null >/dev/null 2>&1) || true
+    png_floor=$(python3 - "$work/picture-frames" <<'PY'
+import glob, os, sys
+sizes, last = [], None
+for frame in sorted(glob.glob(os.path.join(sys.argv[1], "*.frame"))):
+    pixels = open(frame, "rb").read()
+    if pixels != last and last is not None:  # a key's new frame (the first is g's)
+        sizes.append(4 * ((os.path.getsize(frame[: -len(".frame")] + ".png") + 2) // 3))
+    last = pixels
+print(round(sum(sizes) / len(sizes)) if sizes else "")
+PY
+)
+    BUILD_DIR="$build" bash "$root/bench/graphics.sh" >"$graphics" || say "warning: bench/graphics.sh failed"
+    # Its tables: | terminal's protocol | bytes per key | CPU per key (ms) | and
+    # | terminal | form | bytes | time (ms ± spread) |, one row per terminal.
+    for pair in "symbols symbols block symbols under tmux" "sixel sixels sixel in xterm" "kitty kitty kitty"; do
+        read -r ours_name chafa_name label <<<"$pair"
+        key=$(awk -F' *[|] *' -v n="$ours_name" 'NF == 5 && $2 == n { print $3, $4 }' "$graphics" | head -n 1)
+        frame=$(awk -F' *[|] *' -v n="$chafa_name" 'NF == 6 && $2 == n { split($5, t, " "); print $4, t[1] }' "$graphics" | head -n 1)
+        [ -n "$key" ] && [ -n "$frame" ] || { say "warning: no $label row in graphics.sh's tables"; continue; }
+        read -r key_bytes key_ms <<<"$key"
+        read -r frame_bytes frame_ms <<<"$frame"
+        row "browse key, $label: bytes, against chafa's whole frame" "$key_bytes" "$frame_bytes" "ratio 1.2"
+        [ "$ours_name" = kitty ] && [ -n "$png_floor" ] &&
+            row "the same against each key's new frame as one palette PNG in base64" "$key_bytes" "$png_floor" "ratio 1.2"
+        row "the same: CPU per key (ms), against chafa's run (process and PNG load included)" "$key_ms" "$frame_ms" "ratio 1.2"
+    done
+else
+    say "no Xvfb, xterm or kitty: the pictures are not measured"
+fi
+
 # --- The table.
 echo "| measure | ours | floor or peer | ratio | goal | met |"
 echo "|---|---:|---:|---:|---|---|"
@@ -301,3 +437,7 @@ for r in "${rows[@]}"; do
         printf "| %s | %s | %s | %s | %s | %s |\n", m, a, b, ratio, goal, met
     }'
 done
+if [ -s "$graphics" ]; then
+    echo
+    cat "$graphics"
+fi
