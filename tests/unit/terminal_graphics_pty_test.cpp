@@ -179,17 +179,21 @@ TEST_F(TerminalGraphicsTest, KittyPicturesChangeByFrameEditsOnlyWhereTheTerminal
         const char* forced;
         std::string answer;  // to the frame edit
         bool edits;
+        bool late = false;  // the edit's answer and the rest 300 ms after the kitty answer
     } cases[] = {
         {"edit made", nullptr, "\x1b_Gi=32,r=1;OK\x1b\\", true},
         {"edit refused", nullptr, "\x1b_Gi=32;ERROR:unimplemented action\x1b\\", false},
         {"no answer to the edit", nullptr, "", false},
+        {"edit made, answered after the patience", nullptr, "\x1b_Gi=32,r=1;OK\x1b\\", true, true},
         {"kitty forced", "kitty", "", false},
     };
     const std::string image = ",i=" + std::to_string(platform::GraphicsScreen::KittyImageId);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScopedEnv forced("QUORLAN_GRAPHICS", c.forced);
-        start("\x1b_Gi=31;OK\x1b\\" + c.answer + "\x1b[4;600;960t\x1b[?62;22c");
+        const std::string rest = c.answer + "\x1b[4;600;960t\x1b[?62;22c";
+        if (c.late) start("\x1b_Gi=31;OK\x1b\\", rest);
+        else start("\x1b_Gi=31;OK\x1b\\" + rest);
         showPicture();
         readUntil("m=0;");
         readUntil("\x1b\\");  // the rest of the first picture

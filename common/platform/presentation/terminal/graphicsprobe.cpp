@@ -68,6 +68,7 @@ std::optional<GraphicsProtocol> graphicsProtocolWithoutQuery(const char* forced,
 }
 
 void GraphicsProbe::reply(std::string_view s) {
+    answering_ = true;
     if (s.starts_with("_G")) {
         // "_Gi=31;OK": the kitty graphics protocol; "_Gi=32,r=1;OK": the frame edit was
         // made. An error text means that part is not usable.

@@ -66,6 +66,8 @@ public:
     // One reply as the decoder gives it: the bytes after Esc ("[?62;4c", "_Gi=31;OK").
     void reply(std::string_view sequence);
     bool complete() const { return complete_; }
+    // Whether the terminal has answered anything yet: one that answers will answer all.
+    bool answering() const { return answering_; }
 
     // What was learnt (partial answers count: silence means symbols).
     GraphicsProtocol protocol() const;
@@ -77,6 +79,7 @@ public:
 
 private:
     bool complete_ = false;
+    bool answering_ = false;
     bool kitty_ = false;
     bool frameEdits_ = false;
     bool sixel_ = false;

@@ -116,11 +116,15 @@ GraphicsChoice TerminalPresentation::chooseGraphics() {
     screen_.flush();
     screen_.writeOut(GraphicsProbe::Query);
     // Keys typed meanwhile are queued as usual, in order; only the answers go to the
-    // probe. An answer still coming when the patience ends is awaited on, as answer.
+    // probe. An answer still coming when the patience ends is awaited on, as answer; so
+    // is the rest of the answers of a terminal that has begun to answer (a loaded one
+    // may take longer over a picture's answer than the patience), up to the same limit.
     const auto deadline = Clock::now() + std::chrono::milliseconds(GraphicsProbe::PatienceMilliseconds);
-    input_.beginAnswers(probe, deadline + std::chrono::milliseconds(GraphicsProbe::ReplyRestMilliseconds));
-    while (!probe.complete() && Clock::now() < deadline && !breakRequested() && !input_.closed())
-        waitForInput(deadline);
+    const auto lastAnswer = deadline + std::chrono::milliseconds(GraphicsProbe::ReplyRestMilliseconds);
+    input_.beginAnswers(probe, lastAnswer);
+    const auto until = [&] { return probe.answering() ? lastAnswer : deadline; };
+    while (!probe.complete() && Clock::now() < until() && !breakRequested() && !input_.closed())
+        waitForInput(until());
     input_.endAnswers();
     const GraphicsProtocol protocol = probe.protocol();
     if (protocol == GraphicsProtocol::Sixel && probe.colourRegisters() > 0 && probe.colourRegisters() < 256)
