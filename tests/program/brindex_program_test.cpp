@@ -133,9 +133,12 @@ TEST(BrindexRedirected, HangUpTerminationOrAHeadlessInterruptLeavesNoTemporaryBe
                 }
             }
             if (!ended) status = waitForChild(pid, "brindex /f").status;
-            // Done before the signal came: the run was over, not caught writing.
-            if (caughtWriting && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                readFile(dir / "BRINDEX.TXT") != "OLD\r\n")
+            // Done before the signal came (ended, or its whole listing put in place just
+            // before the signal ended it): the run was over, not caught writing.
+            const std::string inPlace = readFile(dir / "BRINDEX.TXT");
+            const bool wholeListing = inPlace.find("Total of ") != std::string::npos;
+            if (caughtWriting && ((WIFEXITED(status) && WEXITSTATUS(status) == 0 && inPlace != "OLD\r\n") ||
+                                  (wholeListing && !holdsHiddenTemporary(dir))))
                 caughtWriting = false;
             if (!caughtWriting) continue;
             ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
