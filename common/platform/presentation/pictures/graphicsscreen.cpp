@@ -19,6 +19,23 @@ bool sameText(const GraphicsText& a, const GraphicsText& b) {
     return true;
 }
 
+// The widest run of unchanged columns in [from, to), where both ends are changed
+// columns; {from, 0} when there is none.
+struct ColumnGap {
+    int start, length;
+};
+
+ColumnGap widestUnchangedGap(const std::array<bool, GraphicsImage::Width>& columnChanged, int from, int to) {
+    ColumnGap widest{from, 0};
+    for (int x = from; x < to;) {
+        int end = x;
+        while (!columnChanged[static_cast<std::size_t>(end)]) ++end;
+        if (end - x > widest.length) widest = {x, end - x};
+        x = end + 1;
+    }
+    return widest;
+}
+
 }  // namespace
 
 GraphicsScreen::GraphicsScreen(ColourDepth depth, GraphicsProtocol protocol, KittyFrameEdits frameEdits)
@@ -119,16 +136,7 @@ bool GraphicsScreen::appendChangedSixelRows(const GraphicsImage& image, int scal
     // Changes on both sides of unchanged columns (the list and the map, say) may cost
     // less as two pictures, each of its own columns and rows, split at the widest gap;
     // the one picture is tried too unless it is much larger than the two together.
-    int gapStart = 0, gapLength = 0;
-    for (int x = left; x < right;) {
-        int end = x;
-        while (!columnChanged[static_cast<std::size_t>(end)]) ++end;
-        if (end - x > gapLength) {
-            gapStart = x;
-            gapLength = end - x;
-        }
-        x = end + 1;
-    }
+    const auto [gapStart, gapLength] = widestUnchangedGap(columnChanged, left, right);
     const Part whole = partOf(left, right);
     std::string best;
     if (gapLength > 0) {
@@ -190,16 +198,7 @@ void GraphicsScreen::appendKittyChanges(const GraphicsImage& image, int scale, s
     // Changes on both sides of unchanged columns (the list and the map, say) may be
     // shorter as two rectangles, split at the widest such gap; the one rectangle is
     // tried too unless it is much larger than the two together.
-    int gapStart = 0, gapLength = 0;
-    for (int x = area.x; x < area.x + area.width;) {
-        int end = x;
-        while (!columnChanged[static_cast<std::size_t>(end)]) ++end;
-        if (end - x > gapLength) {
-            gapStart = x;
-            gapLength = end - x;
-        }
-        x = end + 1;
-    }
+    const auto [gapStart, gapLength] = widestUnchangedGap(columnChanged, area.x, area.x + area.width);
     if (gapLength > 0) {
         const PixelArea first = changedArea(area.x, gapStart - 1);
         const PixelArea second = changedArea(gapStart + gapLength, area.x + area.width - 1);
