@@ -26,6 +26,7 @@
 #include "platform/dos/dosview.hpp"
 #include "platform/dos/textfile.hpp"
 #include "platform/pc/keyboard.hpp"
+#include "support/dos_search.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace testing_support;
@@ -50,24 +51,6 @@ bool isDosName(const std::string& name) {
         return true;
     };
     return !base.empty() && valid(base, 8) && valid(ext, 3) && (dot == std::string::npos || !ext.empty());
-}
-
-struct Listed {
-    std::string name;
-    std::int32_t size;
-    std::uint8_t attr;
-    bool operator==(const Listed&) const = default;
-};
-
-void PrintTo(const Listed& l, std::ostream* os) { *os << l.name << " " << l.size << " " << int(l.attr); }
-
-std::vector<Listed> search(std::string_view pattern, std::uint8_t mask = attr::AnyFile) {
-    std::vector<Listed> hits;
-    platform::DirSearch dir;
-    platform::SearchRec rec;
-    for (int code = dir.findFirst(pattern, mask, rec); code == 0; code = dir.findNext(rec))
-        hits.push_back({rec.name, rec.size, rec.attr});
-    return hits;
 }
 
 std::vector<std::string> searchNames(std::string_view pattern) {

@@ -23,9 +23,12 @@
 #include "platform/host/hostwrite.hpp"
 #include "platform/host/unfinishedfiles.hpp"
 #include "platform/pc/runtime.hpp"
+#include "support/dos_search.hpp"
 
 namespace attr = platform::attr;
 namespace fs = std::filesystem;
+using testing_support::Listed;
+using testing_support::search;
 
 namespace {
 
@@ -54,24 +57,6 @@ int codeOf(const std::function<void()>& operation) {
         operation();
     }
     return platform::ioResult();
-}
-
-struct Listed {
-    std::string name;
-    std::int32_t size;
-    std::uint8_t attr;
-    bool operator==(const Listed&) const = default;
-};
-
-void PrintTo(const Listed& l, std::ostream* os) { *os << l.name << " " << l.size << " " << int(l.attr); }
-
-std::vector<Listed> search(std::string_view pattern, std::uint8_t mask = attr::AnyFile) {
-    std::vector<Listed> hits;
-    platform::DirSearch dir;
-    platform::SearchRec rec;
-    for (int code = dir.findFirst(pattern, mask, rec); code == 0; code = dir.findNext(rec))
-        hits.push_back({rec.name, rec.size, rec.attr});
-    return hits;
 }
 
 // A folder of its own for each test (its name holds a character beyond ASCII, so
