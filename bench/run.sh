@@ -15,8 +15,9 @@
 #     for the one erase it makes from the named view;
 #   - one Del with 100,000 maps (8.3 names, half and half, long names): the program's
 #     erase (erase-cost: the DOS erase service by the map's DOS name, view lookup and
-#     update included, timed in the process) against unlink(2) of another map of the
-#     same folder (the floor), the medians of 20 each;
+#     update included, timed in the process) against lstat(2) and unlink(2) of another
+#     map of the same folder (the floor: a Del must see that the file is no read-only
+#     one or link first), in turns, the medians of 100 each;
 #   - peak memory (max RSS, /usr/bin/time -v) of both programs and both floors with
 #     1,000, 10,000 and 50,000 maps in the folder, and the growth per file;
 #   - bytes sent to the terminal per screen change (one Down, no scroll; PgDn after
@@ -240,13 +241,14 @@ for kind in short long; do
         "$(instructions remove 100000 "$kind")" "$(instructions remove 10000 "$kind")" "ratio 1.2"
 done
 
-# --- One Del with 100,000 maps: the program's erase against the unlink (medians of 20
-# each, the median of ROUNDS runs); the erased files are linked again afterwards.
+# --- One Del with 100,000 maps: the program's erase against the look and the unlink
+# (medians of 100 each, the median of ROUNDS runs); the erased files are linked again
+# afterwards.
 say "one Del ..."
 for kind in short mixed long; do
     folder=$([ "$kind" = short ] && echo maps || echo "$kind")-100000
-    # 40 files spread over the folder: the odd ones the program's, the even ones unlink's.
-    picks=($(seq 1237 2500 100000))
+    # 200 files spread over the folder: the odd ones the program's, the even ones the floor's.
+    picks=($(seq 237 500 100000))
     mapfile -t victims < <(for i in "${picks[@]}"; do names "$kind" "$i" "$i"; done)
     declare -a ours=() floors=()
     for ((round = 0; round < ${ROUNDS:-5}; round++)); do
@@ -260,7 +262,7 @@ for kind in short mixed long; do
     done
     median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
     label=$([ "$kind" = short ] && echo "8.3 names" || { [ "$kind" = mixed ] && echo "half 8.3, half long" || echo "long names sharing a prefix"; })
-    row "one Del with 100,000 maps, $label: ms, against unlink(2)" "$(median "${ours[@]}")" "$(median "${floors[@]}")" "ratio 1.2"
+    row "one Del with 100,000 maps, $label: ms, against lstat(2) and unlink(2)" "$(median "${ours[@]}")" "$(median "${floors[@]}")" "ratio 1.2"
     unset ours floors
 done
 

@@ -355,7 +355,7 @@ TEST(DosView, NewcomersBesideAFilledAliasSpaceAreNamedAtOnce) {
     }
     view.finish();
     std::map<std::string, std::string> before;
-    for (std::size_t i = 0; i < view.size(); ++i) before[std::string(view.hostName(i))] = view.dosName(i);
+    for (std::size_t i = 0; i < view.slots(); ++i) before[std::string(view.hostName(i))] = view.dosName(i);
     EXPECT_EQ(before.at("campaign-map-00000.pud").substr(0, 5), "CAMP~");
     EXPECT_EQ(before.at("campaign-map-29999.pud").substr(0, 4), "CAM~") << "the next level's prefix";
 
@@ -365,7 +365,8 @@ TEST(DosView, NewcomersBesideAFilledAliasSpaceAreNamedAtOnce) {
     }
     view.remove("campaign-map-00003.pud");
     std::set<std::string> dosNames;
-    for (std::size_t i = 0; i < view.size(); ++i) {
+    for (std::size_t i = 0; i < view.slots(); ++i) {
+        if (view.gone(i)) continue;
         const std::string host(view.hostName(i));
         const std::string dos(view.dosName(i));
         EXPECT_TRUE(isDosName(dos)) << host << " " << dos;
@@ -553,7 +554,8 @@ void expectSoundView(const std::string& when) {
     const auto view = platform::dosview::current();
     std::map<std::string, std::string> ownerOf;  // DOS base -> upper-cased host base
     std::set<std::string> dosNames;
-    for (std::size_t i = 0; i < view->size(); ++i) {
+    for (std::size_t i = 0; i < view->slots(); ++i) {
+        if (view->gone(i)) continue;
         const std::string dos(view->dosName(i));
         const std::string host(view->hostName(i));
         EXPECT_TRUE(isDosName(dos)) << when << ": " << host << " as " << dos;
@@ -568,7 +570,8 @@ void expectSoundView(const std::string& when) {
 std::map<std::string, std::string> dosNamesByHost() {
     std::map<std::string, std::string> names;
     const auto view = platform::dosview::current();
-    for (std::size_t i = 0; i < view->size(); ++i) names[std::string(view->hostName(i))] = view->dosName(i);
+    for (std::size_t i = 0; i < view->slots(); ++i)
+        if (!view->gone(i)) names[std::string(view->hostName(i))] = view->dosName(i);
     return names;
 }
 
@@ -701,6 +704,18 @@ TEST_F(DosDirectoryTest, AnotherProgramsChangesAreSeenAfterAKeyOrWhenANameIsMiss
     EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
     EXPECT_EQ(searchNames("*.PUD"), std::vector<std::string>{"MAP1.PUD"});
     EXPECT_EQ(platform::dosview::directoryReads() - before, 3u);
+    // The program's own erase is taken in without a read, and another program's change
+    // after it is still seen at the next key.
+    platform::eraseFile("MAP1.PUD");
+    EXPECT_FALSE(platform::isExistingFile("MAP1.PUD"));
+    EXPECT_TRUE(platform::isExistingFile("WAR2EDIT.EXE"));
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 3u) << "the own erase";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::filesystem::remove(folder / "war2edit.exe");
+    platform::keyboard().push('x');
+    platform::keyboard().pop();
+    EXPECT_FALSE(platform::isExistingFile("WAR2EDIT.EXE")) << "removed by another program after the own erase";
+    EXPECT_EQ(platform::dosview::directoryReads() - before, 4u);
 }
 
 // A file the program creates is named in the view as it stands; where it competes with
@@ -735,4 +750,88 @@ TEST_F(DosDirectoryTest, ResolvingTheCompanionsOfAThousandMapsReadsTheDirectoryO
     }
     EXPECT_EQ(found, 1000);
     EXPECT_EQ(platform::dosview::directoryReads() - before, 1u) << "4000 lookups";
+}
+
+// Erasures from the middle of a folder, a creation between them: the listing, every
+// look-up by DOS and by host name, and every position the view gives are those of the
+// folder read afresh.
+TEST_F(DosDirectoryTest, AFolderErasedFromInTheMiddleShowsWhatAFreshReadGives) {
+    ASSERT_EQ(platform::dosNameOf("campaign-map-00002.pud"), platform::dosNameOf("campaign-map-08158.pud"));
+    for (const char* name : {"campaign-map-00002.pud", "campaign-map-08158.pud", "campaign-map-08158.txt", "map1.pud",
+                             "map2.pud", "map2.txt", "Map3.pud", "map4.pud", "zeta.pud"})
+        file(name);
+    struct Row {
+        std::string dos, host;
+        bool operator==(const Row&) const = default;
+    };
+    const auto listing = [] {
+        std::vector<Row> rows;
+        for (const Listed& l : search("*.*")) rows.push_back({l.name, platform::hostNameOf(l.name).value_or("?")});
+        return rows;
+    };
+    // Each present entry found again at its own position, by either name; and the
+    // folder as it is on the disk.
+    const auto expectSound = [this](const std::string& when) {
+        const auto view = platform::dosview::current();
+        std::set<std::string> hosts;
+        std::size_t present = 0;
+        for (std::size_t i = 0; i < view->slots(); ++i) {
+            if (view->gone(i)) {
+                EXPECT_FALSE(view->findHostName(view->hostName(i))) << when << ": " << view->hostName(i) << " is gone";
+                continue;
+            }
+            ++present;
+            hosts.emplace(view->hostName(i));
+            EXPECT_EQ(view->findDosName(view->dosName(i)), i) << when << ": " << view->dosName(i);
+            EXPECT_EQ(view->findHostName(view->hostName(i)), i) << when << ": " << view->hostName(i);
+            const std::string_view dos = view->dosName(i);
+            EXPECT_LE(view->findDosBase(dos.substr(0, dos.find('.'))).value_or(view->slots()), i) << when;
+        }
+        EXPECT_EQ(present, hosts.size()) << when;
+        std::set<std::string> onDisk;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            onDisk.insert(entry.path().filename().string());
+        EXPECT_EQ(hosts, onDisk) << when;
+    };
+    const std::vector<Row> before = listing();
+    const auto dosOf = [&before](const std::string& host) {
+        for (const Row& row : before)
+            if (row.host == host) return row.dos;
+        return std::string();
+    };
+    const std::string kept = dosOf("campaign-map-08158.pud"), keptText = dosOf("campaign-map-08158.txt");
+
+    const std::uint64_t reads = platform::dosview::directoryReads();
+    platform::eraseFile("MAP2.PUD");
+    platform::eraseFile(dosOf("campaign-map-00002.pud"));
+    expectSound("two erased");
+    EXPECT_FALSE(platform::hostNameOf("MAP2.PUD"));
+    EXPECT_FALSE(platform::isExistingFile("map2.pud"));
+    EXPECT_FALSE(platform::hostNameOf("campaign-map-00002.pud"));
+    EXPECT_EQ(platform::hostNameOf("MAP2.TXT"), "map2.txt");
+    EXPECT_EQ(platform::hostNameOf("map3.pud"), "Map3.pud");
+    EXPECT_EQ(platform::hostNameOf(kept), "campaign-map-08158.pud") << "an alias stays with its file";
+    EXPECT_EQ(platform::hostNameOf("campaign-map-08158.txt"), "campaign-map-08158.txt");
+    EXPECT_EQ(searchNames("MAP?.PUD"), (std::vector<std::string>{"MAP3.PUD", "MAP1.PUD", "MAP4.PUD"})) << "host order";
+
+    writeFile(folder / "map2.pud", "");
+    platform::noteFileCreated("map2.pud");
+    EXPECT_EQ(platform::hostNameOf("MAP2.PUD"), "map2.pud");
+    platform::eraseFile("MAP3.PUD");
+    platform::eraseFile(keptText);
+    platform::eraseFile("ZETA.PUD");
+    expectSound("created and erased again");
+    // No file of theirs is left for a new name to take its spelling from.
+    EXPECT_EQ(platform::hostNameForNew("ZETA.TXT"), "ZETA.TXT");
+    EXPECT_EQ(platform::hostNameForNew("MAP3.TXT"), "MAP3.TXT");
+    EXPECT_EQ(platform::hostNameForNew("MAP2.TXT"), "map2.txt");
+    EXPECT_FALSE(platform::hostNameOf(keptText));
+    EXPECT_EQ(platform::hostNameOf(kept), "campaign-map-08158.pud");
+
+    const std::vector<Row> seen = listing();
+    EXPECT_EQ(seen.size(), before.size() - 4);
+    EXPECT_EQ(platform::dosview::directoryReads(), reads) << "the view was changed, not read again";
+    platform::invalidateDirectoryView();
+    EXPECT_EQ(seen, listing()) << "the folder read again";
+    expectSound("read again");
 }

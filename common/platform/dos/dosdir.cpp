@@ -158,8 +158,9 @@ int DirSearch::findNext(SearchRec& rec) {
     if (openHits_) dropHeldHit();
     // Size and attributes as they are when the entry is delivered; an entry that is no
     // longer a file or directory by then is passed over.
-    while (view_ && next_ < view_->size()) {
+    while (view_ && next_ < view_->slots()) {
         const std::size_t i = next_++;
+        if (view_->gone(i)) continue;
         const std::uint8_t listed = view_->attr(i);
         if ((listed & special & ~mask_) != 0) continue;
         const std::string_view name = view_->dosName(i);

@@ -19,11 +19,13 @@ namespace platform::dosview {
 View::View() : arena_(std::make_unique<NameArena>()) {}
 View::~View() = default;
 
+const char* View::record(std::size_t i) const { return arena_->record(handleOf(i)); }
+
 std::string_view View::hostName(std::size_t i) const { return arena_->name(handleOf(i)); }
 
-const char* View::hostPath(std::size_t i) const { return arena_->record(handleOf(i)) + 2; }
+const char* View::hostPath(std::size_t i) const { return record(i) + 2; }
 
-std::uint8_t View::attr(std::size_t i) const { return static_cast<std::uint8_t>(arena_->record(handleOf(i))[0]); }
+std::uint8_t View::attr(std::size_t i) const { return static_cast<std::uint8_t>(record(i)[0]) & ~GoneMark; }
 
 void View::add(std::string_view name, std::uint8_t attributes) {
     if (!sorted_) {
@@ -31,6 +33,8 @@ void View::add(std::string_view name, std::uint8_t attributes) {
         named_ = false;
         return;
     }
+    // The newcomer's name is chosen among those of the entries that are there.
+    dropGone();
     const auto at = std::lower_bound(entries_.begin(), entries_.end(), name, [this](std::uint32_t h, std::string_view want) {
         const char* rec = arena_->record(h);
         return std::string_view(rec + 2, static_cast<unsigned char>(rec[1])) < want;
@@ -108,16 +112,37 @@ void View::indexNamed(std::size_t position) {
 bool View::remove(std::string_view name) {
     const auto found = findHostName(name);
     if (!found) return false;
-    const auto position = static_cast<std::uint32_t>(*found);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    dosKeys_.erase(dosKeys_.begin() + static_cast<std::ptrdiff_t>(position));
-    if (named_) {
-        // The others keep their names: only the index loses the entry.
-        byDos_.erase(std::remove(byDos_.begin(), byDos_.end(), position), byDos_.end());
-        for (std::uint32_t& i : byDos_)
-            if (i > position) --i;
-    }
+    // The others keep their names and positions; the index keeps the entry, passed over.
+    arena_->setAttr(handleOf(*found), static_cast<std::uint8_t>(record(*found)[0]) | GoneMark);
+    ++goneCount_;
     return true;
+}
+
+// Drops the gone entries, moving the others up and renumbering the index to match.
+void View::dropGone() {
+    if (goneCount_ == 0) return;
+    std::vector<std::uint32_t> dropped;  // the gone positions, ascending
+    dropped.reserve(goneCount_);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (gone(i)) {
+            dropped.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        entries_[kept] = entries_[i];
+        dosKeys_[kept] = dosKeys_[i];
+        ++kept;
+    }
+    entries_.resize(kept);
+    dosKeys_.resize(kept);
+    std::size_t indexed = 0;
+    for (const std::uint32_t p : byDos_) {
+        const auto before = std::lower_bound(dropped.begin(), dropped.end(), p);
+        if (before != dropped.end() && *before == p) continue;
+        byDos_[indexed++] = p - static_cast<std::uint32_t>(before - dropped.begin());
+    }
+    byDos_.resize(indexed);
+    goneCount_ = 0;
 }
 
 // Sorts the entries into host byte order, through the DOS keys, which are given only
@@ -178,6 +203,7 @@ void View::keepNamesOf(const View& earlier) {
 
 void View::finish(const View* earlier) {
     if (!sorted_) sortByHostName();
+    dropGone();
     if (earlier != nullptr) keepNamesOf(*earlier);
     nameFolder(HostNames(*arena_, entries_), dosKeys_, byDos_);
     // The naming leaves the index in group order, which is mostly DOS-name order too.
@@ -199,8 +225,9 @@ std::optional<std::size_t> View::findDosName(std::string_view canonical) const {
 std::optional<std::size_t> View::findDosKey(const DosKey& key) const {
     const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
                                      [this](std::uint32_t i, const DosKey& k) { return keyLess(dosKeys_[i], k); });
-    if (it == byDos_.end() || !keyEqual(dosKeys_[*it], key)) return std::nullopt;
-    return *it;
+    for (auto at = it; at != byDos_.end() && keyEqual(dosKeys_[*at], key); ++at)
+        if (!gone(*at)) return *at;
+    return std::nullopt;
 }
 
 std::optional<std::size_t> View::findHostName(std::string_view name) const {
@@ -210,7 +237,7 @@ std::optional<std::size_t> View::findHostName(std::string_view name) const {
     });
     if (it == entries_.end()) return std::nullopt;
     const auto position = static_cast<std::size_t>(it - entries_.begin());
-    if (hostName(position) != name) return std::nullopt;
+    if (hostName(position) != name || gone(position)) return std::nullopt;
     return position;
 }
 
@@ -224,7 +251,7 @@ std::optional<std::size_t> View::findDosBase(std::string_view base) const {
     auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
                                [this](std::uint32_t i, const DosKey& k) { return keyLess(dosKeys_[i], k); });
     for (; it != byDos_.end() && dosName(*it).substr(0, prefix.size()) == prefix; ++it)
-        if (!first || *it < *first) first = *it;
+        if (!gone(*it) && (!first || *it < *first)) first = *it;
     return first;
 }
 
@@ -304,7 +331,7 @@ std::optional<std::size_t> View::findUpperBase(std::string_view upperBase) const
     std::optional<std::size_t> first;
     for (const HostRange r : candidates) {
         for (std::size_t i = r.begin; i < r.end && (!first || i < *first); ++i) {
-            if (dosnames::compareUpper(dosnames::hostBase(hostName(i)), upperBase) == 0) {
+            if (!gone(i) && dosnames::compareUpper(dosnames::hostBase(hostName(i)), upperBase) == 0) {
                 first = i;
                 break;
             }
@@ -373,7 +400,9 @@ bool folderChanged() {
 // it is now is the folder the view shows.
 void restamp() {
     host::FolderStamp now;
-    if (cache && host::currentFolderStamp(now)) cache->stamp = now;
+    if (!cache) return;
+    if ((host::listedFolderStamp(now) && now.sameFolder(cache->stamp)) || host::currentFolderStamp(now))
+        cache->stamp = now;
 }
 
 bool isHostPath(std::string_view name) { return host::isPath(name); }

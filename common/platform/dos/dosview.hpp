@@ -35,17 +35,21 @@ public:
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    std::size_t size() const { return entries_.size(); }
-    // Entry i in host byte order: its host name (NUL-terminated in the arena, so that
-    // hostPath can be handed to the host), its kind as listed (Directory or Archive,
-    // and Hidden), and its DOS name.
+    // Entries are at positions [0, slots()) in host byte order. An erased entry stays
+    // where it was, gone, until the next creation or naming moves the others anyway:
+    // so an erase costs a look-up, and a position the view gave stays valid.
+    std::size_t slots() const { return entries_.size(); }
+    bool gone(std::size_t i) const { return (record(i)[0] & GoneMark) != 0; }
+    // Entry i: its host name (NUL-terminated in the arena, so that hostPath can be
+    // handed to the host), its kind as listed (Directory or Archive, and Hidden), and
+    // its DOS name.
     std::string_view hostName(std::size_t i) const;
     const char* hostPath(std::size_t i) const;
     std::uint8_t attr(std::size_t i) const;
     const DosKey& dosKey(std::size_t i) const { return dosKeys_[i]; }
     std::string_view dosName(std::size_t i) const { return keyText(dosKeys_[i]); }
 
-    // Entry positions, or nothing. By DOS name (canonical: upper-cased, trimmed); by
+    // Positions of entries that are there (never a gone one), or nothing. By DOS name (canonical: upper-cased, trimmed); by
     // exact host name; the first entry in host order whose DOS base, or whose host base
     // upper-cased, is the one given.
     std::optional<std::size_t> findDosName(std::string_view canonical) const;
@@ -58,7 +62,7 @@ public:
     // entry its DOS name; an entry that `earlier` (a view of the same folder) named
     // keeps that name. Once sorted, add() keeps the order (and ignores a name that is
     // there already) and remove() finds its name. Neither changes another entry's DOS
-    // name: a removed name's entry goes, an added one is named at once where a name
+    // name: a removed name's entry is gone, an added one is named at once where a name
     // of its own is free, else at the next finish().
     void add(std::string_view hostName, std::uint8_t attr);
     bool remove(std::string_view hostName);
@@ -70,7 +74,11 @@ public:
     Stamp stamp;
 
 private:
+    // Marks an erased entry in its record's attributes, which DOS never sets this bit of.
+    static constexpr std::uint8_t GoneMark = 0x80;
     std::uint32_t handleOf(std::size_t i) const { return entries_[i]; }
+    const char* record(std::size_t i) const;
+    void dropGone();
     void sortByHostName();
     void keepNamesOf(const View& earlier);
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
@@ -81,6 +89,7 @@ private:
     std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished
     std::vector<DosKey> dosKeys_;         // by entry once sorted; all zero: not named yet
     std::vector<std::uint32_t> byDos_;    // entry positions, sorted by DOS key
+    std::size_t goneCount_ = 0;
     bool sorted_ = false;
     bool named_ = false;
 };

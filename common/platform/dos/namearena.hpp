@@ -34,6 +34,10 @@ public:
         used_ += need;
         return handle;
     }
+    // A record's first byte, the attributes, may change; its name never does.
+    void setAttr(std::uint32_t handle, std::uint8_t attr) {
+        blocks_[handle >> OffsetBits][handle & (BlockSize - 1)] = static_cast<char>(attr);
+    }
     const char* record(std::uint32_t handle) const {
         return blocks_[handle >> OffsetBits].get() + (handle & (BlockSize - 1));
     }

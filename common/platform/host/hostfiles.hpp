@@ -45,6 +45,10 @@ protected:
 int listCurrentFolder(FolderStamp& stamp, FolderSink& sink);
 // The current folder's stamp now; false when it cannot be had.
 bool currentFolderStamp(FolderStamp& stamp);
+// The stamp now of the folder listCurrentFolder last read, asked of that folder itself
+// rather than of a path (where the host can), so that noting the program's own change
+// costs no path look-up; false when it cannot be had.
+bool listedFolderStamp(FolderStamp& stamp);
 // 0 when the current folder can be listed, else the DOS code of why not (3 or 5).
 int currentFolderFailure();
 // The host's absolute path of the current folder, as it is; empty when unknown.

@@ -46,6 +46,15 @@ bool statusFrom(const struct stat& st, Status& status) {
     return true;
 }
 
+// The folder last listed, held open for listedFolderStamp (and closed in children).
+int listedFolder = -1;
+
+void holdListed(int fd) {
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (listedFolder >= 0) ::close(listedFolder);
+    listedFolder = held;
+}
+
 }  // namespace
 
 int listCurrentFolder(FolderStamp& stamp, FolderSink& sink) {
@@ -81,6 +90,7 @@ int listCurrentFolder(FolderStamp& stamp, FolderSink& sink) {
         sink.entry(name, type == DT_DIR ? Kind::Directory : Kind::File, name.front() == '.');
     }
     const int failed = errno;
+    if (failed == 0) holdListed(fd);
     ::closedir(dir);
     if (failed != 0) return failed == ENOENT ? PathNotFound : AccessDenied;
     return 0;
@@ -89,6 +99,13 @@ int listCurrentFolder(FolderStamp& stamp, FolderSink& sink) {
 bool currentFolderStamp(FolderStamp& stamp) {
     struct stat st{};
     if (::stat(".", &st) != 0) return false;
+    stamp = stampOf(st);
+    return true;
+}
+
+bool listedFolderStamp(FolderStamp& stamp) {
+    struct stat st{};
+    if (listedFolder < 0 || ::fstat(listedFolder, &st) != 0) return false;
     stamp = stampOf(st);
     return true;
 }

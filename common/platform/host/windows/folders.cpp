@@ -111,6 +111,9 @@ bool currentFolderStamp(FolderStamp& stamp) {
     return known;
 }
 
+// Asked by path: a handle held on the folder would keep it from being renamed.
+bool listedFolderStamp(FolderStamp& stamp) { return currentFolderStamp(stamp); }
+
 int currentFolderFailure() {
     WIN32_FIND_DATAW found{};
     const HANDLE search = startSearch(found);
