@@ -802,6 +802,13 @@ TEST_F(DosDirectoryTest, AFolderErasedFromInTheMiddleShowsWhatAFreshReadGives) {
     const std::string kept = dosOf("campaign-map-08158.pud"), keptText = dosOf("campaign-map-08158.txt");
 
     const std::uint64_t reads = platform::dosview::directoryReads();
+    // One erased and one created, then several of each.
+    platform::eraseFile("MAP1.PUD");
+    writeFile(folder / "map0.pud", "");
+    platform::noteFileCreated("map0.pud");
+    expectSound("one erased, one created");
+    EXPECT_EQ(platform::hostNameOf("MAP0.PUD"), "map0.pud");
+    EXPECT_FALSE(platform::hostNameOf("MAP1.PUD"));
     platform::eraseFile("MAP2.PUD");
     platform::eraseFile(dosOf("campaign-map-00002.pud"));
     expectSound("two erased");
@@ -812,7 +819,7 @@ TEST_F(DosDirectoryTest, AFolderErasedFromInTheMiddleShowsWhatAFreshReadGives) {
     EXPECT_EQ(platform::hostNameOf("map3.pud"), "Map3.pud");
     EXPECT_EQ(platform::hostNameOf(kept), "campaign-map-08158.pud") << "an alias stays with its file";
     EXPECT_EQ(platform::hostNameOf("campaign-map-08158.txt"), "campaign-map-08158.txt");
-    EXPECT_EQ(searchNames("MAP?.PUD"), (std::vector<std::string>{"MAP3.PUD", "MAP1.PUD", "MAP4.PUD"})) << "host order";
+    EXPECT_EQ(searchNames("MAP?.PUD"), (std::vector<std::string>{"MAP3.PUD", "MAP0.PUD", "MAP4.PUD"})) << "host order";
 
     writeFile(folder / "map2.pud", "");
     platform::noteFileCreated("map2.pud");

@@ -114,35 +114,42 @@ bool View::remove(std::string_view name) {
     if (!found) return false;
     // The others keep their names and positions; the index keeps the entry, passed over.
     arena_->setAttr(handleOf(*found), static_cast<std::uint8_t>(record(*found)[0]) | GoneMark);
-    ++goneCount_;
+    gone_.push_back(static_cast<std::uint32_t>(*found));
     return true;
 }
 
-// Drops the gone entries, moving the others up and renumbering the index to match.
+// Drops the gone entries, moving each run of the others up over the gone ones before
+// it, and renumbers the index to match: from the sorted positions, not the records,
+// which lie all over the arena.
 void View::dropGone() {
-    if (goneCount_ == 0) return;
-    std::vector<std::uint32_t> dropped;  // the gone positions, ascending
-    dropped.reserve(goneCount_);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (gone(i)) {
-            dropped.push_back(static_cast<std::uint32_t>(i));
-            continue;
-        }
-        entries_[kept] = entries_[i];
-        dosKeys_[kept] = dosKeys_[i];
-        ++kept;
+    if (gone_.empty()) return;
+    std::sort(gone_.begin(), gone_.end());
+    const auto at = [](auto& v, std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::size_t to = gone_.front();
+    for (std::size_t k = 0; k < gone_.size(); ++k) {
+        const std::size_t from = gone_[k] + 1;
+        const std::size_t end = k + 1 < gone_.size() ? gone_[k + 1] : entries_.size();
+        std::move(at(entries_, from), at(entries_, end), at(entries_, to));
+        std::move(at(dosKeys_, from), at(dosKeys_, end), at(dosKeys_, to));
+        to += end - from;
     }
-    entries_.resize(kept);
-    dosKeys_.resize(kept);
+    entries_.resize(to);
+    dosKeys_.resize(to);
     std::size_t indexed = 0;
-    for (const std::uint32_t p : byDos_) {
-        const auto before = std::lower_bound(dropped.begin(), dropped.end(), p);
-        if (before != dropped.end() && *before == p) continue;
-        byDos_[indexed++] = p - static_cast<std::uint32_t>(before - dropped.begin());
+    if (gone_.size() == 1) {
+        // The usual case: one entry went since the last change.
+        const std::uint32_t g = gone_.front();
+        for (const std::uint32_t p : byDos_)
+            if (p != g) byDos_[indexed++] = p > g ? p - 1 : p;
+    } else {
+        for (const std::uint32_t p : byDos_) {
+            const auto before = std::lower_bound(gone_.begin(), gone_.end(), p);
+            if (before != gone_.end() && *before == p) continue;
+            byDos_[indexed++] = p - static_cast<std::uint32_t>(before - gone_.begin());
+        }
     }
     byDos_.resize(indexed);
-    goneCount_ = 0;
+    gone_.clear();
 }
 
 // Sorts the entries into host byte order, through the DOS keys, which are given only

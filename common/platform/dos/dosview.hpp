@@ -89,7 +89,7 @@ private:
     std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished
     std::vector<DosKey> dosKeys_;         // by entry once sorted; all zero: not named yet
     std::vector<std::uint32_t> byDos_;    // entry positions, sorted by DOS key
-    std::size_t goneCount_ = 0;
+    std::vector<std::uint32_t> gone_;     // positions of the gone entries, in the order erased
     bool sorted_ = false;
     bool named_ = false;
 };
