@@ -13,6 +13,10 @@
 # the terminal's size and cell size make it (its bytes through strace, its time by
 # hyperfine with chafa's output going to the terminal).
 #
+# And the floor of a sixel key: each key's new frame (the same keys, run headless) as
+# plain sixel pictures of just the area it changed, at the scale the program's first
+# picture in xterm had (bench/sixel_floor.cpp counts them).
+#
 #   bash bench/graphics.sh            # KEYS=60 GAP=0.15
 #
 # Prints the figures (Markdown) on standard output; progress on standard error.
@@ -28,7 +32,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" tmux xvfb xterm kitty fonts-dejavu-core c
 
 say "Building (RelWithDebInfo, no sanitizers) in $build ..."
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLAN_BENCH=ON -DQUORLAN_TESTS=OFF >/dev/null
-cmake --build "$build" --target quorlan make-sample-maps >/dev/null
+cmake --build "$build" --target quorlan make-sample-maps sixel-floor >/dev/null
 quorlan="$build/manager/quorlan"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorlan-graphics-bench.XXXXXX")
@@ -49,6 +53,10 @@ echo 'g Down Down Esc Esc' >"$work/frame-keys"
 (cd "$work/maps" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/frame-keys" QUORLAN_SNAPSHOTS="$work/frames" \
     "$quorlan" >/dev/null)
 frame=$(ls "$work"/frames/*.png | tail -n 1)
+# Each key's frame, for the sixel floor: the keys the terminals get.
+echo "g $(printf 'Down %.0s' $(seq $((keys / 2))))$(printf 'Up %.0s' $(seq $((keys - keys / 2))))Esc Esc" >"$work/browse-keys"
+(cd "$work/maps" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/browse-keys" QUORLAN_SNAPSHOTS="$work/browse-frames" \
+    "$quorlan" >/dev/null)
 
 # The program under strace, writes only (filtered in the kernel, so the rest of its
 # system calls run at full speed); NAME.trace gets them, NAME.pid its process.
@@ -57,7 +65,7 @@ cat >"$work/traced" <<EOF
 name=\$1
 shift
 echo \$\$ >"$work/\$name.pid"
-exec strace --seccomp-bpf -f -qq -e trace=write -e signal=none -o "$work/\$name.trace" "\$@"
+exec strace --seccomp-bpf -f -qq -s 64 -e trace=write -e signal=none -o "$work/\$name.trace" "\$@"
 EOF
 chmod +x "$work/traced"
 
@@ -73,6 +81,13 @@ settle() {
         [ "$after" -gt 0 ] && [ "$before" = "$after" ] && return 0
     done
     say "warning: $1 never settled"
+}
+# The scale of the first whole sixel picture traced as NAME (drawn at the top left,
+# 320 frame columns wide): the width in its raster attributes, over 320. (The trace
+# shows a write's first 64 bytes.)
+sixel_scale() {
+    grep -o '\\33\[H\\33P[0-9;]*q\\"1;1;[0-9]*;' "$work/$1.trace" | head -n 1 |
+        awk -F';' '{ w = $(NF - 1); if (w % 320 == 0) print w / 320 }' || true
 }
 # CPU time (user + system) in ms of the program traced as NAME: strace's child.
 cpu_ms() {
@@ -104,6 +119,7 @@ browse() {
 }
 rows=()
 row() { rows+=("| $1 | $2 | $3 |"); }
+floor_rows=()
 
 # chafa's tool in a terminal: a script drawing the frame in FORM once traced (its
 # bytes) and then timed, its output going to the terminal.
@@ -160,6 +176,14 @@ kitty_command=(env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o initial_window
 say "sixel in xterm ..."
 if x_terminal sixel "${xterm_command[@]}" -e bash -c "cd '$work/maps' && '$work/traced' sixel '$quorlan'; sleep 60"; then
     browse sixel x_key
+    scale=$(sixel_scale sixel)
+    if [ -n "$scale" ]; then
+        read -r floor_bytes floor_keys < <("$build/bench/sixel-floor" "$scale" "$work"/browse-frames/*.frame)
+        ((floor_keys == keys)) || say "warning: $floor_keys of the $keys keys changed the headless frame"
+        floor_rows+=("| sixel changed area | $(awk -v b="$floor_bytes" -v n="$floor_keys" -v k="$keys" 'BEGIN { printf "%.0f", b * n / k }') | $scale |")
+    else
+        say "warning: no whole sixel picture in the trace: the sixel floor is not measured"
+    fi
     x_terminal chafa-sixels "${xterm_command[@]}" -e bash "$(chafa_script sixels sixels)" &&
         chafa_row sixels sixels
 fi
@@ -183,3 +207,11 @@ echo
 echo "| terminal | form | bytes | time (process, PNG load included) |"
 echo "|---|---|---:|---|"
 printf '%s\n' "${chafa_rows[@]}"
+if ((${#floor_rows[@]} > 0)); then
+    echo
+    echo "## The least a browse key's sixel picture could send: each key's changed area as plain pictures"
+    echo
+    echo "| floor | bytes per key | scale |"
+    echo "|---|---:|---:|"
+    printf '%s\n' "${floor_rows[@]}"
+fi

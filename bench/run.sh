@@ -30,8 +30,9 @@
 #     one a frame, and the bytes it sends;
 #   - where Xvfb, xterm and kitty are there: bench/graphics.sh (browse keys of the real
 #     program with block symbols, sixel and kitty), its bytes and CPU per key against
-#     chafa's tool drawing one whole frame in the same terminal, and kitty's bytes
-#     against each key's new frame as one palette PNG (base64); its own tables follow.
+#     chafa's tool drawing one whole frame in the same terminal, kitty's bytes
+#     against each key's new frame as one palette PNG (base64), and sixel's against
+#     each key's changed area as plain sixel pictures; its own tables follow.
 #
 #   bash bench/run.sh                 # ROUNDS=5 rounds of RUNS=10 timed runs per command
 #   RUNS=5 ROUNDS=3 BUILD_DIR=/tmp/b bash bench/run.sh
@@ -434,6 +435,16 @@ PY
         row "browse key, $label: bytes, against chafa's whole frame" "$key_bytes" "$frame_bytes" "ratio 1.2"
         [ "$ours_name" = kitty ] && [ -n "$png_floor" ] &&
             row "the same against each key's new frame as one palette PNG in base64" "$key_bytes" "$png_floor" "ratio 1.2"
+        if [ "$ours_name" = sixel ]; then
+            # Its floor table: | floor | bytes per key | scale |.
+            read -r changed_bytes changed_scale < <(awk -F' *[|] *' '$2 == "sixel changed area" { print $3, $4 }' "$graphics" | head -n 1) || true
+            if [ -n "${changed_bytes:-}" ]; then
+                row "the same against each key's changed area as plain sixel pictures (scale $changed_scale)" \
+                    "$key_bytes" "$changed_bytes" "ratio 1.2"
+            else
+                say "warning: no sixel floor in graphics.sh's tables"
+            fi
+        fi
         row "the same: CPU per key (ms), against chafa's run (process and PNG load included)" "$key_ms" "$frame_ms" "ratio 1.2"
     done
 else
