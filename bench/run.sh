@@ -32,7 +32,8 @@
 #     program with block symbols, sixel and kitty), its bytes and CPU per key against
 #     chafa's tool drawing one whole frame in the same terminal, kitty's bytes
 #     against each key's new frame as one palette PNG (base64), and sixel's against
-#     each key's changed area as plain sixel pictures; its own tables follow.
+#     each key's changed area as plain sixel pictures, and the CPU of a symbols key
+#     against libchafa on one thread drawing its frame; its own tables follow.
 #
 #   bash bench/run.sh                 # ROUNDS=5 rounds of RUNS=10 timed runs per command
 #   RUNS=5 ROUNDS=3 BUILD_DIR=/tmp/b bash bench/run.sh
@@ -436,8 +437,9 @@ PY
         [ "$ours_name" = kitty ] && [ -n "$png_floor" ] &&
             row "the same against each key's new frame as one palette PNG in base64" "$key_bytes" "$png_floor" "ratio 1.2"
         if [ "$ours_name" = sixel ]; then
-            # Its floor table: | floor | bytes per key | scale |.
-            read -r changed_bytes changed_scale < <(awk -F' *[|] *' '$2 == "sixel changed area" { print $3, $4 }' "$graphics" | head -n 1) || true
+            # Its floor table: | floor | per key | unit | measured with |.
+            read -r changed_bytes changed_scale < <(awk -F' *[|] *' '$2 == "sixel changed area" { split($5, w, " "); print $3, w[2] }' "$graphics" |
+                head -n 1) || true
             if [ -n "${changed_bytes:-}" ]; then
                 row "the same against each key's changed area as plain sixel pictures (scale $changed_scale)" \
                     "$key_bytes" "$changed_bytes" "ratio 1.2"
@@ -446,6 +448,14 @@ PY
             fi
         fi
         row "the same: CPU per key (ms), against chafa's run (process and PNG load included)" "$key_ms" "$frame_ms" "ratio 1.2"
+        if [ "$ours_name" = symbols ]; then
+            one_thread=$(awk -F' *[|] *' '$2 == "symbols on one thread" { print $3 }' "$graphics" | head -n 1)
+            if [ -n "$one_thread" ]; then
+                row "the same against libchafa on one thread drawing each key's whole frame (CPU ms)" "$key_ms" "$one_thread" "ratio 1.2"
+            else
+                say "warning: no symbols floor in graphics.sh's tables"
+            fi
+        fi
     done
 else
     say "no Xvfb, xterm or kitty: the pictures are not measured"
