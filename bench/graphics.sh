@@ -205,12 +205,13 @@ say "sixel in xterm ..."
 if x_terminal sixel "${xterm_command[@]}" -e bash -c "cd '$work/maps' && '$work/traced' sixel '$quorlan'; sleep 60"; then
     browse sixel x_key
     scale=$(sixel_scale sixel)
-    if [ -n "$scale" ]; then
-        read -r floor_bytes floor_keys < <("$build/bench/sixel-floor" "$scale" "$work"/browse-frames/*.frame)
+    [ -n "$scale" ] && read -r floor_bytes floor_keys < <("$build/bench/sixel-floor" "$scale" "$work"/browse-frames/*.frame) || true
+    if [ -n "${floor_keys:-}" ]; then
+        # Per key typed, as the program's bytes are: a key that changed nothing costs 0.
         ((floor_keys == keys)) || say "warning: $floor_keys of the $keys keys changed the headless frame"
         floor_rows+=("| sixel changed area | $(awk -v b="$floor_bytes" -v n="$floor_keys" -v k="$keys" 'BEGIN { printf "%.0f", b * n / k }') | bytes | scale $scale |")
     else
-        say "warning: no whole sixel picture in the trace: the sixel floor is not measured"
+        say "warning: no whole sixel picture in the trace, or sixel-floor failed: the sixel floor is not measured"
     fi
     x_terminal chafa-sixels "${xterm_command[@]}" -e bash "$(chafa_script sixels sixels)" &&
         chafa_row sixels sixels
