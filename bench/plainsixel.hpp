@@ -1,6 +1,6 @@
 // Plain sixel pictures of part of a mode 13h frame, as the floor of what a browse key's
 // sixel picture could cost: each pixel of a rectangle, or each changed one, painted
-// once in its own colour, one pass a colour and band, with no other device.
+// once in its own colour, one pass a colour and band, and no other saving.
 #pragma once
 
 #include <cstdint>
