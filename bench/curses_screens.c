@@ -8,21 +8,32 @@
  * the glyphs (25 lines of UTF-8), and BASE.scr, 4000 bytes of character and attribute
  * (only the attributes are used). Run it in a UTF-8 locale.
  *
- * Usage: curses-screens BASE...
+ * A screen that one key passes through on its way to another, as the reload's summary
+ * stands for a second before the main screen comes back, is followed by its successor
+ * written "+BASE": drawn a second later without a key. A screen on which Quorlan leaves
+ * the cursor elsewhere (the summary, at the start of the line below its text) names the
+ * place as BASE@COLUMN,ROW, counted from 1.
+ *
+ * Usage: curses-screens BASE[@COLUMN,ROW]|+BASE[@COLUMN,ROW]...
  */
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <curses.h>
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
 
 enum { Columns = 80, Rows = 25 };
 
+/* How long Quorlan's reload leaves its summary before the main screen comes back. */
+enum { FollowMilliseconds = 1000 };
+
 struct Screen {
     wchar_t glyph[Rows][Columns];
     unsigned char attr[Rows][Columns];
-    int thumbRow;
+    int cursorRow, cursorColumn; /* counted from 0 */
+    int follows;                 /* drawn after the screen before it without a key */
 };
 
 /* The PC numbers its colours blue, green, red (bits 0, 1, 2); curses red, green, blue. */
@@ -43,17 +54,34 @@ static wchar_t decode(const unsigned char** p) {
     return c;
 }
 
-static void load(struct Screen* s, const char* base) {
-    char path[4096];
+/* ARG is [+]BASE[@COLUMN,ROW]. */
+static void load(struct Screen* s, const char* arg) {
+    char base[4096], path[4096 + 8];
     unsigned char cells[Rows * Columns * 2];
+    s->follows = arg[0] == '+';
+    snprintf(base, sizeof base, "%s", arg + s->follows);
+    char* at = strrchr(base, '@');
+    int column = 0, row = 0;
+    if (at) {
+        char end;
+        if (sscanf(at + 1, "%d,%d%c", &column, &row, &end) != 2 || column < 1 || column > Columns || row < 1 ||
+            row > Rows)
+            fail("not a cursor place (COLUMN,ROW) in", arg);
+        *at = 0;
+    }
     snprintf(path, sizeof path, "%s.scr", base);
     FILE* f = fopen(path, "rb");
     if (!f || fread(cells, 1, sizeof cells, f) != sizeof cells) fail("cannot read", path);
     fclose(f);
-    s->thumbRow = 1;
+    s->cursorRow = 1;
+    s->cursorColumn = 78;
     for (int r = 0; r < Rows; ++r) {
         for (int c = 0; c < Columns; ++c) s->attr[r][c] = cells[2 * (r * Columns + c) + 1];
-        if (cells[2 * (r * Columns + 78)] == 0xDB && r >= 2 && r <= 22) s->thumbRow = r;
+        if (cells[2 * (r * Columns + 78)] == 0xDB && r >= 2 && r <= 22) s->cursorRow = r;
+    }
+    if (at) {
+        s->cursorRow = row - 1;
+        s->cursorColumn = column - 1;
     }
 
     static unsigned char text[Rows * (Columns * 4 + 1) + 1];
@@ -94,13 +122,13 @@ static void draw(const struct Screen* s) {
             mvadd_wch(r, c, &cell); /* the bottom right cell reports ERR, and is drawn */
         }
     }
-    move(s->thumbRow, 78);
+    move(s->cursorRow, s->cursorColumn);
     refresh();
 }
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: curses-screens BASE...\n");
+        fprintf(stderr, "usage: curses-screens BASE[@COLUMN,ROW]|+BASE[@COLUMN,ROW]...\n");
         return 2;
     }
     setlocale(LC_ALL, "");
@@ -120,7 +148,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int i = 0; i < argc - 1; ++i) {
-        if (i > 0) getch();
+        if (screens[i].follows)
+            napms(FollowMilliseconds);
+        else if (i > 0)
+            getch();
         draw(&screens[i]);
     }
     getch();

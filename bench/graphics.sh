@@ -13,6 +13,13 @@
 # the terminal's size and cell size make it (its bytes through strace, its time by
 # hyperfine with chafa's output going to the terminal).
 #
+# And floors from each key's new frame (the same keys, run headless): for sixel, the
+# frame as plain sixel pictures of just the area the key changed, at the scale the
+# program's first picture in xterm had (bench/sixel_floor.cpp); for block symbols, the
+# CPU time libchafa on one thread takes to draw the whole frame with the program's
+# options and colours into a canvas of the pane's size (bench/symbols_floor.cpp), and
+# how many threads the program had while it browsed.
+#
 #   bash bench/graphics.sh            # KEYS=60 GAP=0.15
 #
 # Prints the figures (Markdown) on standard output; progress on standard error.
@@ -28,7 +35,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" tmux xvfb xterm kitty fonts-dejavu-core c
 
 say "Building (RelWithDebInfo, no sanitizers) in $build ..."
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLAN_BENCH=ON -DQUORLAN_TESTS=OFF >/dev/null
-cmake --build "$build" --target quorlan make-sample-maps >/dev/null
+cmake --build "$build" --target quorlan make-sample-maps sixel-floor symbols-floor >/dev/null
 quorlan="$build/manager/quorlan"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorlan-graphics-bench.XXXXXX")
@@ -49,6 +56,10 @@ echo 'g Down Down Esc Esc' >"$work/frame-keys"
 (cd "$work/maps" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/frame-keys" QUORLAN_SNAPSHOTS="$work/frames" \
     "$quorlan" >/dev/null)
 frame=$(ls "$work"/frames/*.png | tail -n 1)
+# Each key's frame, for the floors: the keys the terminals get.
+echo "g $(printf 'Down %.0s' $(seq $((keys / 2))))$(printf 'Up %.0s' $(seq $((keys - keys / 2))))Esc Esc" >"$work/browse-keys"
+(cd "$work/maps" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/browse-keys" QUORLAN_SNAPSHOTS="$work/browse-frames" \
+    "$quorlan" >/dev/null)
 
 # The program under strace, writes only (filtered in the kernel, so the rest of its
 # system calls run at full speed); NAME.trace gets them, NAME.pid its process.
@@ -57,7 +68,7 @@ cat >"$work/traced" <<EOF
 name=\$1
 shift
 echo \$\$ >"$work/\$name.pid"
-exec strace --seccomp-bpf -f -qq -e trace=write -e signal=none -o "$work/\$name.trace" "\$@"
+exec strace --seccomp-bpf -f -qq -s 64 -e trace=write -e signal=none -o "$work/\$name.trace" "\$@"
 EOF
 chmod +x "$work/traced"
 
@@ -74,12 +85,32 @@ settle() {
     done
     say "warning: $1 never settled"
 }
-# CPU time (user + system) in ms of the program traced as NAME: strace's child.
-cpu_ms() {
-    local child
-    child=$(pgrep -P "$(cat "$work/$1.pid")" | head -n 1)
-    awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) * 1000 / hz }' "/proc/$child/stat"
+# The scale of the first whole sixel picture traced as NAME (drawn at the top left,
+# 320 frame columns wide): the width in its raster attributes, over 320. (The trace
+# shows a write's first 64 bytes.)
+sixel_scale() {
+    grep -o '\\33\[H\\33P[0-9;]*q\\"1;1;[0-9]*;' "$work/$1.trace" | head -n 1 |
+        awk -F';' '{ w = $(NF - 1); if (w % 320 == 0) print w / 320 }' || true
 }
+# The process of the program traced as NAME: strace's child.
+program_pid() { pgrep -P "$(cat "$work/$1.pid")" | head -n 1; }
+# CPU time (user + system) in ms of the program traced as NAME: the scheduler's count
+# in nanoseconds where the kernel keeps one, else the clock ticks of its user and
+# system times (10 ms each, a step as large as a few keys' time).
+cpu_ms() {
+    local pid
+    pid=$(program_pid "$1")
+    if [ -r "/proc/$pid/schedstat" ]; then
+        awk '{ print $1 / 1e6 }' "/proc/$pid/schedstat"
+    else
+        awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) * 1000 / hz }' "/proc/$pid/stat"
+    fi
+}
+# The threads the program traced as NAME has now.
+threads() { awk '/^Threads:/ { print $2 }' "/proc/$(program_pid "$1")/status"; }
+# The value of variable $2 in the environment of the program traced as NAME (empty
+# when it has none).
+program_env() { tr '\0' '\n' <"/proc/$(program_pid "$1")/environ" | awk -v v="$2" 'index($0, v "=") == 1 { print substr($0, length(v) + 2) }'; }
 
 # One terminal: NAME and a command that types one key into it (its argument).
 browse() {
@@ -96,6 +127,10 @@ browse() {
     settle "$name"
     bytes=$(($(written "$name") - bytes))
     cpu=$(awk -v a="$cpu" -v b="$(cpu_ms "$name")" 'BEGIN { print b - a }')
+    # While it still runs: its threads, and the variables its colours come from.
+    browse_threads=$(threads "$name")
+    browse_term=$(program_env "$name" TERM)
+    browse_colorterm=$(program_env "$name" COLORTERM)
     $type Escape
     sleep 0.5
     $type Escape
@@ -104,6 +139,7 @@ browse() {
 }
 rows=()
 row() { rows+=("| $1 | $2 | $3 |"); }
+floor_rows=()
 
 # chafa's tool in a terminal: a script drawing the frame in FORM once traced (its
 # bytes) and then timed, its output going to the terminal.
@@ -132,6 +168,14 @@ tmux -L "$sock" -f /dev/null new-session -d -s main -x 80 -y 25 -c "$work/maps" 
 tmux -L "$sock" set -g status off
 tmux_key() { tmux -L "$sock" send-keys -t main "$1"; }
 browse symbols tmux_key
+# The symbols floor, with the colours the program took from the pane's variables.
+read -r symbols_ms symbols_frames chafa_threads < <("$build/bench/symbols-floor" "$browse_term" "$browse_colorterm" \
+    80 25 "$work"/browse-frames/*.frame) || true
+if [ -n "${symbols_ms:-}" ]; then
+    floor_rows+=("| symbols on one thread | $symbols_ms | CPU ms | libchafa on $chafa_threads thread, $symbols_frames frames, TERM=$browse_term COLORTERM=$browse_colorterm; quorlan had $browse_threads thread(s) while browsing |")
+else
+    say "warning: symbols-floor failed: the symbols floor is not measured"
+fi
 tmux -L "$sock" new-session -d -s chafa -x 80 -y 25 -c "$work/maps" "bash '$(chafa_script symbols symbols)'"
 chafa_row symbols symbols
 
@@ -160,6 +204,15 @@ kitty_command=(env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o initial_window
 say "sixel in xterm ..."
 if x_terminal sixel "${xterm_command[@]}" -e bash -c "cd '$work/maps' && '$work/traced' sixel '$quorlan'; sleep 60"; then
     browse sixel x_key
+    scale=$(sixel_scale sixel)
+    [ -n "$scale" ] && read -r floor_bytes floor_keys < <("$build/bench/sixel-floor" "$scale" "$work"/browse-frames/*.frame) || true
+    if [ -n "${floor_keys:-}" ]; then
+        # Per key typed, as the program's bytes are: a key that changed nothing costs 0.
+        ((floor_keys == keys)) || say "warning: $floor_keys of the $keys keys changed the headless frame"
+        floor_rows+=("| sixel changed area | $(awk -v b="$floor_bytes" -v n="$floor_keys" -v k="$keys" 'BEGIN { printf "%.0f", b * n / k }') | bytes | scale $scale |")
+    else
+        say "warning: no whole sixel picture in the trace, or sixel-floor failed: the sixel floor is not measured"
+    fi
     x_terminal chafa-sixels "${xterm_command[@]}" -e bash "$(chafa_script sixels sixels)" &&
         chafa_row sixels sixels
 fi
@@ -183,3 +236,11 @@ echo
 echo "| terminal | form | bytes | time (process, PNG load included) |"
 echo "|---|---|---:|---|"
 printf '%s\n' "${chafa_rows[@]}"
+if ((${#floor_rows[@]} > 0)); then
+    echo
+    echo "## Floors of a browse key: each key's changed area as plain sixel pictures, libchafa on one thread drawing each key's frame"
+    echo
+    echo "| floor | per key | unit | measured with |"
+    echo "|---|---:|---|---|"
+    printf '%s\n' "${floor_rows[@]}"
+fi

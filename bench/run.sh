@@ -22,7 +22,8 @@
 #     1,000, 10,000 and 50,000 maps in the folder, and the growth per file;
 #   - bytes sent to the terminal per screen change (one Down, no scroll; PgDn after
 #     Down; Down on the last row; the print question and back; the description viewer
-#     and back) against curses-screens, a small curses program drawing the same cells,
+#     and back; R, the reload, to its summary and a second later to the main screen
+#     again) against curses-screens, a small curses program drawing the same cells,
 #     each in an 80 x 25 tmux pane with TERM=xterm-256color (whose terminfo has the
 #     erases and repeat that curses uses), recorded by script(1); quorlan once with
 #     16/256 colours and once with COLORTERM=truecolor;
@@ -30,8 +31,10 @@
 #     one a frame, and the bytes it sends;
 #   - where Xvfb, xterm and kitty are there: bench/graphics.sh (browse keys of the real
 #     program with block symbols, sixel and kitty), its bytes and CPU per key against
-#     chafa's tool drawing one whole frame in the same terminal, and kitty's bytes
-#     against each key's new frame as one palette PNG (base64); its own tables follow.
+#     chafa's tool drawing one whole frame in the same terminal, kitty's bytes
+#     against each key's new frame as one palette PNG (base64), and sixel's against
+#     each key's changed area as plain sixel pictures, and the CPU of a symbols key
+#     against libchafa on one thread drawing its frame; its own tables follow.
 #
 #   bash bench/run.sh                 # ROUNDS=5 rounds of RUNS=10 timed runs per command
 #   RUNS=5 ROUNDS=3 BUILD_DIR=/tmp/b bash bench/run.sh
@@ -295,19 +298,24 @@ snaps="$work/snapshots"
 mkdir "$snaps"
 # The map the keys end on has a description, for the viewer.
 printf 'A map of rivers and hills.\r\nTwo players start at opposite corners.\r\n' >"$start/MAP00023.TXT"
-printf 'Down PgDn Down P N Enter Esc Esc\n' >"$work/keys"
+printf 'Down PgDn Down P N Enter Esc R Esc\n' >"$work/keys"
 (cd "$start" && QUORLAN_DISPLAY=headless QUORLAN_KEYS="$work/keys" QUORLAN_SNAPSHOTS="$snaps" "$quorlan" </dev/null >/dev/null 2>&1)
-# A snapshot is taken at every key read (an extended key is two reads): the last eight
-# different screens in turn are the main screen before and after each of the keys, the
-# question, the main screen again, the viewer and the main screen again.
+# A snapshot is taken at every key read (an extended key is two reads) and pause: the
+# last ten different screens in turn are the main screen before and after each of the
+# keys, the question, the main screen again, the viewer, the main screen again, the
+# reload's summary (its pause of a second) and the main screen once more.
 screens=()
 for scr in "$snaps"/[0-9]*.scr; do
     [ ${#screens[@]} -gt 0 ] && cmp -s "$scr" "${screens[-1]}.scr" && continue
     screens+=("${scr%.scr}")
 done
 # (The first ones are the start-up's text screens.)
-[ ${#screens[@]} -ge 8 ] || say "warning: ${#screens[@]} different screens, fewer than 8"
-screens=("${screens[@]: -8}")
+[ ${#screens[@]} -ge 10 ] || say "warning: ${#screens[@]} different screens, fewer than 10"
+screens=("${screens[@]: -10}")
+# The reload's summary leaves the cursor at the start of the line below its text; the
+# main screen follows it after its second without a key.
+summary_row=$(awk 'NF { last = NR } END { print last + 1 }' "${screens[8]}.txt")
+peer_screens=("${screens[@]:0:8}" "${screens[8]}@1,$summary_row" "+${screens[9]}")
 
 tmux -L "$sock" -f /dev/null new-session -d -s idle -x 80 -y 25
 tmux -L "$sock" set -g default-terminal xterm-256color
@@ -332,33 +340,45 @@ settle() {  # waits until pane $1 shows text $2 and its recording stops growing
         [ "$before" = "$after" ] && break
     done
 }
+same_cells() {  # warns when the captures $2 and $3 do not show the same cells
+    # (a blank's foreground, which nothing shows, aside); $1 says when they were taken
+    python3 "$root/bench/same_cells.py" "$2" "$3" 2>"$work/difference" ||
+        say "warning: $1 the two panes differ: $(cat "$work/difference")"
+}
 # The same program with 24-bit colour (exact VGA colours, longer colour codes) is
 # measured beside it; curses has no 24-bit colour on this terminal type.
 pane quorlan "" "$quorlan"
 pane quorlan24 truecolor "$quorlan"
-pane curses "" "$curses_screens ${screens[*]}"
+pane curses "" "$curses_screens ${peer_screens[*]}"
 panes=(quorlan quorlan24 curses)
 for name in "${panes[@]}"; do settle "$name" "   1/1000"; done
+keys=(Down PgDn Down P N Enter Escape R)
+# What each key's screen is called and shows once drawn; a key that passes through
+# screens has a name and a text for each, separated by "|", and is measured on each.
 labels=("one Down, no scroll" "PgDn after Down" "Down on the last row" "the print question"
-    "back from the question" "the description viewer" "back from the viewer")
-keys=(Down PgDn Down P N Enter Escape)
-counters=("   2/1000" "  22/1000" "  23/1000" "print the PUD directory" "  23/1000" "rivers and hills" "  23/1000")
+    "back from the question" "the description viewer" "back from the viewer"
+    "R (reload) to its summary|R: the main screen again, a second later")
+counters=("   2/1000" "  22/1000" "  23/1000" "print the PUD directory" "  23/1000" "rivers and hills" "  23/1000"
+    " Done\.|  23/1000")
 for k in "${!keys[@]}"; do
+    IFS='|' read -r -a names <<<"${labels[$k]}"
+    IFS='|' read -r -a stages <<<"${counters[$k]}"
     declare -A sent=()
     for name in "${panes[@]}"; do
         before=$(bytes "$name")
         tmux -L "$sock" send-keys -t "$name" "${keys[$k]}"
-        settle "$name" "${counters[$k]}"
-        sent[$name]=$(($(bytes "$name") - before))
+        for stage in "${!stages[@]}"; do
+            settle "$name" "${stages[$stage]}"
+            sent[$name.$stage]=$(($(bytes "$name") - before))
+            before=$(bytes "$name")
+            tmux -L "$sock" capture-pane -e -p -t "$name" >"$work/$name.$stage.cells"
+        done
     done
-    # The same cells shown (a blank's foreground, which nothing shows, aside).
-    tmux -L "$sock" capture-pane -e -p -t quorlan >"$work/quorlan.cells"
-    tmux -L "$sock" capture-pane -e -p -t curses >"$work/curses.cells"
-    if ! python3 "$root/bench/same_cells.py" "$work/quorlan.cells" "$work/curses.cells" 2>"$work/difference"; then
-        say "warning: after ${labels[$k]} the two panes differ: $(cat "$work/difference")"
-    fi
-    row "terminal bytes, ${labels[$k]} (against ncurses)" "${sent[quorlan]}" "${sent[curses]}" "ratio 1.0"
-    row "the same, quorlan in 24-bit colour" "${sent[quorlan24]}" "${sent[curses]}" "ratio 1.0"
+    for stage in "${!stages[@]}"; do
+        same_cells "after ${names[$stage]}" "$work/quorlan.$stage.cells" "$work/curses.$stage.cells"
+        row "terminal bytes, ${names[$stage]} (against ncurses)" "${sent[quorlan.$stage]}" "${sent[curses.$stage]}" "ratio 1.0"
+        row "the same, quorlan in 24-bit colour" "${sent[quorlan24.$stage]}" "${sent[curses.$stage]}" "ratio 1.0"
+    done
     unset sent
 done
 for name in "${panes[@]}"; do tmux -L "$sock" send-keys -t "$name" Escape; done
@@ -418,7 +438,26 @@ PY
         row "browse key, $label: bytes, against chafa's whole frame" "$key_bytes" "$frame_bytes" "ratio 1.2"
         [ "$ours_name" = kitty ] && [ -n "$png_floor" ] &&
             row "the same against each key's new frame as one palette PNG in base64" "$key_bytes" "$png_floor" "ratio 1.2"
+        if [ "$ours_name" = sixel ]; then
+            # Its floor table: | floor | per key | unit | measured with |.
+            read -r changed_bytes changed_scale < <(awk -F' *[|] *' '$2 == "sixel changed area" { split($5, w, " "); print $3, w[2] }' "$graphics" |
+                head -n 1) || true
+            if [ -n "${changed_bytes:-}" ]; then
+                row "the same against each key's changed area as plain sixel pictures (scale $changed_scale)" \
+                    "$key_bytes" "$changed_bytes" "ratio 1.2"
+            else
+                say "warning: no sixel floor in graphics.sh's tables"
+            fi
+        fi
         row "the same: CPU per key (ms), against chafa's run (process and PNG load included)" "$key_ms" "$frame_ms" "ratio 1.2"
+        if [ "$ours_name" = symbols ]; then
+            one_thread=$(awk -F' *[|] *' '$2 == "symbols on one thread" { print $3 }' "$graphics" | head -n 1)
+            if [ -n "$one_thread" ]; then
+                row "the same against libchafa on one thread drawing each key's whole frame (CPU ms)" "$key_ms" "$one_thread" "ratio 1.2"
+            else
+                say "warning: no symbols floor in graphics.sh's tables"
+            fi
+        fi
     done
 else
     say "no Xvfb, xterm or kitty: the pictures are not measured"
