@@ -28,7 +28,8 @@
 #     erases and repeat that curses uses), recorded by script(1); quorlan once with
 #     16/256 colours and once with COLORTERM=truecolor;
 #   - brindex /f with 50,000 maps into such a pane: the file names it shows, against
-#     one a frame, and the bytes it sends;
+#     one a frame, and the bytes it sends; the same for quorlan's start-up with 1000
+#     maps (the names it shows while loading, and the bytes before its main screen);
 #   - where Xvfb, xterm and kitty are there: bench/graphics.sh (browse keys of the real
 #     program with block symbols, sixel and kitty), its bytes and CPU per key against
 #     chafa's tool drawing one whole frame in the same terminal, kitty's bytes
@@ -398,6 +399,34 @@ names=$(grep -ao 'MAP[0-9]*\.PUD' "$work/brindex.rec" | wc -l)
 row "brindex /f in a terminal, 50,000 maps: file names shown, against frames in its run" \
     "$names" "$((elapsed_ms * 70 / 1000 + 1))" "ratio 1.0"
 row "the same: bytes sent to the terminal" "$(bytes brindex)" "-" "at most 8000 bytes"
+
+# --- quorlan's start-up into a real terminal (1000 maps, as many as it loads): the
+# names of the maps it loads reach the terminal at most once a frame too, and the last
+# one always; the frames are those of the loading, up to "Loaded", timed by script(1).
+say "quorlan start-up in a terminal ..."
+tmux -L "$sock" new-session -d -s startup -x 80 -y 25 -c "$start" \
+    env LC_ALL=C.UTF-8 script -q -f -T "$work/startup.timing" -c "$quorlan" "$work/startup.rec"
+for ((i = 0; i < 600; i++)); do shows startup "   1/1000 " && break; sleep 0.05; done
+shows startup "   1/1000 " || say "warning: quorlan's main screen never showed in the terminal"
+read -r names frames sent < <(python3 - "$work/startup.rec" "$work/startup.timing" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+data = data[data.index(b"\n") + 1:]  # script(1)'s own first line
+lines = data[:data.find(b"\x1b[?1049h")]  # what comes before the full screen
+loaded, at, seconds = lines.find(b"Loaded"), 0, 0.0
+for line in open(sys.argv[2]):
+    delay, size = line.split()
+    seconds += float(delay)
+    at += int(size)
+    if at > loaded:
+        break
+print(len(re.findall(rb"MAP\d{5}\.PUD", lines)), int(seconds * 70) + 1, len(lines))
+PY
+)
+row "quorlan start-up in a terminal, 1000 maps: map names shown while loading, against frames of the loading" \
+    "$names" "$frames" "ratio 1.0"
+row "the same: bytes before the main screen" "$sent" "-" "at most 8000 bytes"
+tmux -L "$sock" send-keys -t startup Escape
 
 # --- Pictures in real terminals: bench/graphics.sh, its rows against chafa's tool
 # drawing one whole frame in the same terminal (the least a picture of every key could
