@@ -93,11 +93,13 @@ interrupt_listing() {
 
 mkfifo "$WORK/never"
 exec {never}<>"$WORK/never"  # never written: a read from it with a timeout is a wait
-for attempt in 1 2 3 4 5; do
+# A machine loaded enough to let one spell run the whole listing may do so for several
+# runs in a row.
+for attempt in $(seq 20); do
     interrupt_listing
     outcome=$?
     [ $outcome = 2 ] || break
-    [ $attempt -lt 5 ] || fail "Ctrl-C: the listing was over each time before the program was caught listing"
+    [ $attempt -lt 20 ] || fail "Ctrl-C: the listing was over each time before the program was caught listing"
 done
 
 # Standard input not a terminal, standard output the terminal: the listing is shown
