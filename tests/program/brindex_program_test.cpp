@@ -2,16 +2,22 @@
 // to standard output as the very bytes "/f" writes to BRINDEX.TXT, the banner to
 // standard error, and nothing waits for a key.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "pudgen.hpp"
 #include "support/child_wait.hpp"
@@ -147,6 +153,94 @@ TEST(BrindexRedirected, HangUpTerminationOrAHeadlessInterruptLeavesNoTemporaryBe
             EXPECT_EQ(readFile(dir / "BRINDEX.TXT"), "OLD\r\n");
         }
         EXPECT_TRUE(caughtWriting) << "no run was seen writing its listing";
+    }
+}
+
+// True once `pid` sleeps in a write to its standard output, as /proc tells on Linux.
+bool blockedWritingStandardOutput(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    return static_cast<bool>(in >> number >> fd) && number == SYS_write && fd == "0x1";
+}
+
+// brindex in `dir` with standard output the write end of `output`.
+pid_t spawnListingInto(const TempDir& dir, const int output[2]) {
+    std::string program = BRINDEX_BIN;
+    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> envStrings = {"QUORLAN_DISPLAY=", "SOURCE_DATE_EPOCH=851169600", "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& entry : envStrings) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+TEST(BrindexRedirected, InterruptEndsAListingThatAPipeHolds) {
+    if (!std::filesystem::exists("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall to see the wait";
+    TempDir dir;
+    // A listing longer than a pipe holds.
+    for (int i = 1; i <= 1500; ++i) {
+        pudgen::MapSpec mapSpec;
+        mapSpec.length = 300;
+        char name[16];
+        std::snprintf(name, sizeof name, "M%05d.PUD", i);
+        pudgen::writeMap(dir / name, mapSpec);
+    }
+    // The reader takes nothing (a pager showing its first page): the program waits in
+    // a write, and Ctrl-C ends it there, the reader still holding the pipe. A pipe of
+    // one page takes part of the first block and then holds the write (the signal
+    // ends it short); one as made is full when a later block's write begins (the
+    // signal fails it).
+    for (const int pipeSize : {0, 4096}) {
+        SCOPED_TRACE("pipe size " + std::to_string(pipeSize));
+        int output[2];
+        ASSERT_EQ(::pipe(output), 0);
+        if (pipeSize != 0) {
+#ifdef F_SETPIPE_SZ
+            ASSERT_EQ(::fcntl(output[1], F_SETPIPE_SZ, pipeSize), pipeSize);
+#else
+            ::close(output[0]);
+            ::close(output[1]);
+            continue;
+#endif
+        }
+        const pid_t pid = spawnListingInto(dir, output);
+        ::close(output[1]);
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + ChildLimit;
+        int status = 0;
+        bool blocked = false, ended = false;
+        while (!(blocked = blockedWritingStandardOutput(pid)) && !(ended = ::waitpid(pid, &status, WNOHANG) == pid) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!blocked) {
+            if (!ended) waitForChild(pid, "brindex", std::chrono::seconds(0));
+            ::close(output[0]);
+            ADD_FAILURE() << "the listing was never held by the pipe";
+            continue;
+        }
+        ::kill(pid, SIGINT);
+        const ChildEnd end = waitForChild(pid, "brindex held by a pipe");
+        ::close(output[0]);
+        EXPECT_EQ(end.exitCode, 255);
     }
 }
 

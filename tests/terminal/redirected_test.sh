@@ -22,23 +22,51 @@ expect_code 0 "both streams in one file"
     fail "both streams in one file: the first line is not the banner: $(head -n 1 "$WORK/both.txt")"
 grep -q "^Total of 3000 PUD file(s)" "$WORK/both.txt" || fail "both streams in one file: no footer"
 
-# Ctrl-C halfway through a redirected listing: exit code 255, "^C" on the terminal,
-# and the listing holds whole lines only, with no footer and nothing of the console's.
-start_shell 80 25 "$WORK/big"
-run_in_pane "bash -c 'kill -STOP \$\$; exec brindex' > $WORK/cut.txt"
-if pid=$(program_pid); then
-    # In short runs until the first lines of the listing have reached the file.
-    deadline=$((SECONDS + WAIT_SECONDS))
-    while [ ! -s "$WORK/cut.txt" ] && [ $SECONDS -le $deadline ] && kill -CONT "$pid" 2>/dev/null; do
-        sleep 0.01
-        kill -STOP "$pid" 2>/dev/null
+# Stops the program PID and waits until it is stopped for certain (a stop still on its
+# way when the interrupt arrives would let the program take the interrupt first,
+# unseen here): 0 when stopped, 1 when it ended instead, 2 when it did neither.
+stop_program() {
+    local pid=$1 state deadline=$((SECONDS + WAIT_SECONDS))
+    kill -STOP "$pid" 2>/dev/null || return 1
+    while [ $SECONDS -le $deadline ]; do
+        state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)
+        [ "$state" = T ] && return 0
+        { [ -z "$state" ] || [ "$state" = Z ]; } && return 1
+        read -r -t 0.01 -u "$never" || true
     done
-    # Stopped for certain before the interrupt comes: a stop still on its way when the
-    # interrupt arrives would let the program take the interrupt first, unseen here.
+    fail "Ctrl-C: the program never stopped"
+    return 2
+}
+
+# The map file the program PID holds open, by its name.
+open_map() { find "/proc/$1/fd" -mindepth 1 -printf '%l\n' 2>/dev/null | grep -m 1 -oE '[^/]+\.PUD$'; }
+
+# Ctrl-C halfway through a redirected listing: exit code 255, "^C" on the terminal,
+# and the listing holds whole lines only, those of the maps before the one being read
+# when the interrupt came, with no footer and nothing of the console's.
+# The program runs in spells of a millisecond until it is stopped with lines in the
+# file and a map open: a map is open from its finding until its head is read, before
+# its line, so the listing is still going on. Stopped on lines in the file alone, a
+# loaded machine may let it run to its end in one spell, and a Ctrl-C there, once
+# the program has given the interrupt back, kills it (and the pane's shell then drops
+# the rest of `run`, so no exit code comes). Returns 2 when the program ended before it
+# was caught listing.
+interrupt_listing() {
+    local pid open="" deadline
+    start_shell 80 25 "$WORK/big"
+    run_in_pane "bash -c 'kill -STOP \$\$; exec brindex' > $WORK/cut.txt"
+    pid=$(program_pid) || { fail "Ctrl-C: the program did not start"; return 1; }
     deadline=$((SECONDS + WAIT_SECONDS))
-    until [ "$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)" = T ]; do
-        [ $SECONDS -le $deadline ] || { fail "Ctrl-C: the program never stopped"; break; }
-        sleep 0.01
+    while [ -z "$open" ]; do
+        [ $SECONDS -le $deadline ] || { fail "Ctrl-C: the program was never caught listing"; return 1; }
+        kill -CONT "$pid" 2>/dev/null
+        read -r -t 0.001 -u "$never" || true  # no process started: a spell stays short
+        stop_program "$pid"
+        case $? in
+            1) wait_for_exit >/dev/null; return 2 ;;
+            2) return 1 ;;
+        esac
+        [ -s "$WORK/cut.txt" ] && open=$(open_map "$pid")
     done
     keys C-c
     # The interrupt is pending while the program is stopped; it acts once it runs on.
@@ -56,9 +84,23 @@ if pid=$(program_pid); then
     grep -qF "^C" "$WORK/cut.txt" && fail "Ctrl-C: console text went into the listing"
     [ -z "$(tail -c 2 "$WORK/cut.txt")" ] || [ "$(tail -c 2 "$WORK/cut.txt" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
         fail "Ctrl-C: the listing ends in a cut line"
-else
-    fail "Ctrl-C: the program did not start"
-fi
+    # The map lines are those of the whole listing above, up to the map that was open.
+    grep -a '^MAP' "$WORK/both.txt" | sed "/^$open /,\$d" >"$WORK/cut.expected"
+    grep -a '^MAP' "$WORK/cut.txt" | cmp -s - "$WORK/cut.expected" ||
+        fail "Ctrl-C while $open was read: the map lines are not those before it: $(grep -a '^MAP' "$WORK/cut.txt" | tail -n 1 | cut -c1-12)"
+    return 0
+}
+
+mkfifo "$WORK/never"
+exec {never}<>"$WORK/never"  # never written: a read from it with a timeout is a wait
+# A machine loaded enough to let one spell run the whole listing may do so for several
+# runs in a row.
+for attempt in $(seq 20); do
+    interrupt_listing
+    outcome=$?
+    [ $outcome = 2 ] || break
+    [ $attempt -lt 20 ] || fail "Ctrl-C: the listing was over each time before the program was caught listing"
+done
 
 # Standard input not a terminal, standard output the terminal: the listing is shown
 # and paged in the terminal, its description bytes as glyphs; title, screen and

@@ -10,6 +10,7 @@
 #include "platform/dos/dosnames.hpp"
 #include "platform/host/hostfiles.hpp"
 #include "platform/host/hostwrite.hpp"
+#include "platform/pc/keyboard.hpp"
 #include "platform/pc/runtime.hpp"
 #include "platform/pc/textfield.hpp"
 #include "platform/printer/printer.hpp"
@@ -258,7 +259,9 @@ bool TextFile::eof() {
 }
 
 int TextFile::send(const char* data, std::size_t size) {
-    const bool written = isPrinter_ ? printer_.write(data, size) : writeAll(fd_, data, size);
+    // A pipe that holds the write (its reader takes nothing) gives way to Ctrl-Break,
+    // which the caller's check then turns into the program's end.
+    const bool written = isPrinter_ ? printer_.write(data, size) : writeAll(fd_, data, size, breakRequested);
     if (!written) writeFailed_ = true;
     return written ? 0 : ErrorDiskWrite;
 }

@@ -7,11 +7,14 @@
 
 namespace platform {
 
-bool writeAll(int fd, const void* data, std::size_t size) {
+bool writeAll(int fd, const void* data, std::size_t size, bool (*giveUp)()) {
     const char* next = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, next, size);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            if (giveUp != nullptr && giveUp()) return false;
+            continue;
+        }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd out{fd, POLLOUT, 0};
             ::poll(&out, 1, 100);
@@ -24,6 +27,11 @@ bool writeAll(int fd, const void* data, std::size_t size) {
         }
         next += n;
         size -= static_cast<std::size_t>(n);
+        // A signal that comes once some bytes went ends the write short instead.
+        if (size > 0 && giveUp != nullptr && giveUp()) {
+            errno = EINTR;
+            return false;
+        }
     }
     return true;
 }

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-bool writeAll(int fd, const void* data, std::size_t size) {
+bool writeAll(int fd, const void* data, std::size_t size, bool (*giveUp)()) {
     const HANDLE handle = host::handleOf(fd);
     const char* next = static_cast<const char*>(data);
     while (size > 0) {
@@ -18,7 +18,13 @@ bool writeAll(int fd, const void* data, std::size_t size) {
         DWORD took = 0;
         if (!::WriteFile(handle, next, wanted, &took, nullptr)) {
             // Cut short by Ctrl-C (host/windows/interrupts.cpp): on, as after EINTR.
-            if (::GetLastError() == ERROR_OPERATION_ABORTED) continue;
+            if (::GetLastError() == ERROR_OPERATION_ABORTED) {
+                if (giveUp != nullptr && giveUp()) {
+                    errno = EINTR;
+                    return false;
+                }
+                continue;
+            }
             return false;
         }
         if (took == 0) {
@@ -27,6 +33,10 @@ bool writeAll(int fd, const void* data, std::size_t size) {
         }
         next += took;
         size -= took;
+        if (size > 0 && giveUp != nullptr && giveUp()) {
+            errno = EINTR;
+            return false;
+        }
     }
     return true;
 }
