@@ -120,47 +120,71 @@ bool View::remove(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// A sort key of a host name: 8 of its bytes from `depth` on as a number that orders as
+// they do (NULs past its end, so that a shorter name comes first), and its handle.
+DosKey hostSortKey(std::string_view name, std::size_t depth, std::uint32_t handle) {
+    char bytes[8] = {};
+    if (depth < name.size()) std::memcpy(bytes, name.data() + depth, std::min<std::size_t>(name.size() - depth, sizeof bytes));
+    const std::uint64_t ordered = headOf(bytes);
+    DosKey key;
+    std::memcpy(key.data(), &ordered, sizeof ordered);
+    std::memcpy(key.data() + 8, &handle, sizeof handle);
+    return key;
+}
+
+std::uint64_t sortHead(const DosKey& key) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, key.data(), sizeof v);
+    return v;
+}
+
+std::uint32_t sortHandle(const DosKey& key) {
+    std::uint32_t h = 0;
+    std::memcpy(&h, key.data() + 8, sizeof h);
+    return h;
+}
+
+}  // namespace
+
+// Sorts keys [begin, end), whose names share their first `depth` bytes, by the 8 bytes
+// that follow; each run of keys that are equal there is sorted again by the bytes after
+// the prefix its names share. So the prefix that many names share ("campaign-map-")
+// is passed over once, and no comparison looks into the arena.
+void View::sortHostKeys(std::size_t begin, std::size_t end, std::size_t depth) {
+    const auto first = dosKeys_.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = dosKeys_.begin() + static_cast<std::ptrdiff_t>(end);
+    for (auto it = first; it != last; ++it) *it = hostSortKey(arena_->name(sortHandle(*it)), depth, sortHandle(*it));
+    std::sort(first, last, [](const DosKey& x, const DosKey& y) { return sortHead(x) < sortHead(y); });
+    for (std::size_t run = begin; run < end;) {
+        std::size_t runEnd = run + 1;
+        while (runEnd < end && sortHead(dosKeys_[runEnd]) == sortHead(dosKeys_[run])) ++runEnd;
+        if (runEnd - run > 1) {
+            // The names of the run share at least the 8 bytes more; a name that ended
+            // there has no more bytes to order by (host names in a folder differ).
+            const std::string_view one = arena_->name(sortHandle(dosKeys_[run]));
+            std::size_t shared = one.size();
+            for (std::size_t i = run + 1; i < runEnd && shared > depth + 8; ++i) {
+                const std::string_view name = arena_->name(sortHandle(dosKeys_[i]));
+                std::size_t same = depth + 8;
+                while (same < shared && same < name.size() && name[same] == one[same]) ++same;
+                shared = same;
+            }
+            if (shared >= depth + 8) sortHostKeys(run, runEnd, shared);
+        }
+        run = runEnd;
+    }
+}
+
 // Sorts the entries into host byte order, through the DOS keys, which are given only
-// afterwards: each holds 8 bytes of its name as a number that orders as they do, and
-// its handle, so that most comparisons need not look into the arena. The bytes are
-// the first ones after the prefix all names share ("campaign-map-"), which orders
-// nothing.
+// afterwards.
 void View::sortByHostName() {
     resizeAfresh(dosKeys_, entries_.size());
-    auto head = [](const DosKey& key) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, key.data(), sizeof v);
-        return v;
-    };
-    auto handle = [](const DosKey& key) {
-        std::uint32_t h = 0;
-        std::memcpy(&h, key.data() + 8, sizeof h);
-        return h;
-    };
-    std::size_t shared = entries_.empty() ? 0 : hostName(0).size();
-    for (std::size_t i = 1; i < entries_.size() && shared > 0; ++i) {
-        const std::string_view first = hostName(0), name = hostName(i);
-        std::size_t same = 0;
-        while (same < shared && same < name.size() && name[same] == first[same]) ++same;
-        shared = same;
-    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) std::memcpy(dosKeys_[i].data() + 8, &entries_[i], sizeof(std::uint32_t));
+    sortHostKeys(0, entries_.size(), 0);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::string_view name = hostName(i).substr(shared);
-        char bytes[8] = {};
-        std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
-        const std::uint64_t ordered = headOf(bytes);
-        std::memcpy(dosKeys_[i].data(), &ordered, sizeof ordered);
-        std::memcpy(dosKeys_[i].data() + 8, &entries_[i], sizeof(std::uint32_t));
-    }
-    std::sort(dosKeys_.begin(), dosKeys_.end(), [&](const DosKey& x, const DosKey& y) {
-        if (const std::uint64_t p = head(x), q = head(y); p != q) return p < q;
-        const char* a = arena_->record(handle(x));
-        const char* b = arena_->record(handle(y));
-        return std::string_view(a + 2, static_cast<unsigned char>(a[1])) <
-               std::string_view(b + 2, static_cast<unsigned char>(b[1]));
-    });
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        entries_[i] = handle(dosKeys_[i]);
+        entries_[i] = sortHandle(dosKeys_[i]);
         dosKeys_[i] = DosKey{};
     }
     sorted_ = true;

@@ -72,6 +72,7 @@ public:
 private:
     std::uint32_t handleOf(std::size_t i) const { return entries_[i]; }
     void sortByHostName();
+    void sortHostKeys(std::size_t begin, std::size_t end, std::size_t depth);
     void keepNamesOf(const View& earlier);
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
     std::size_t namesInSpaceOf(std::string_view alias) const;
