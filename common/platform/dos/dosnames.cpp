@@ -15,15 +15,6 @@ constexpr std::size_t AliasPrefixLength = BaseLength - 1 - HashLength;
 constexpr std::size_t AliasExtensionLength = ExtensionLength - 1;
 
 
-// Position of the dot that separates the extension, or npos. Leading dots belong to
-// the base, so ".pud" has no extension.
-std::size_t extensionDot(std::string_view hostName) {
-    const std::size_t first = hostName.find_first_not_of('.');
-    if (first == std::string_view::npos) return std::string_view::npos;
-    const std::size_t dot = hostName.rfind('.');
-    return (dot == std::string_view::npos || dot < first) ? std::string_view::npos : dot;
-}
-
 std::string nameChars(std::string_view text, std::size_t limit) {
     std::string out;
     for (const char c : text) {
@@ -39,14 +30,16 @@ bool allNameChars(std::string_view text) {
     return true;
 }
 
-// FNV-1a over the host base; the salt continues the same hash.
-std::uint32_t baseHash(std::string_view base, unsigned salt) {
+// FNV-1a over the host base, then the salt, which continues the same hash.
+std::uint32_t narrowHashOf(std::string_view base) {
     std::uint32_t h = 2166136261u;
-    auto mix = [&h](unsigned char c) {
-        h ^= c;
-        h *= 16777619u;
-    };
-    for (const char c : base) mix(static_cast<unsigned char>(c));
+    for (const char c : base) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+std::uint32_t narrowHash(std::uint32_t ofBase, unsigned salt) {
+    std::uint32_t h = ofBase;
+    auto mix = [&h](unsigned char c) { h = (h ^ c) * 16777619u; };
     if (salt != 0) {
         mix('~');
         for (const char c : std::to_string(salt)) mix(static_cast<unsigned char>(c));
@@ -56,13 +49,15 @@ std::uint32_t baseHash(std::string_view base, unsigned salt) {
 
 // The hashes of the levels beyond the first: 64-bit FNV-1a over the base, the level
 // and the attempt, wide enough for seven base-36 digits.
-std::uint64_t wideHash(std::string_view base, unsigned level, unsigned attempt) {
+std::uint64_t wideHashOf(std::string_view base) {
     std::uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](unsigned char c) {
-        h ^= c;
-        h *= 1099511628211ull;
-    };
-    for (const char c : base) mix(static_cast<unsigned char>(c));
+    for (const char c : base) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+std::uint64_t wideHash(std::uint64_t ofBase, unsigned level, unsigned attempt) {
+    std::uint64_t h = ofBase;
+    auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
     mix('~');
     mix(static_cast<unsigned char>('0' + level));
     for (const char c : std::to_string(attempt)) mix(static_cast<unsigned char>(c));
@@ -107,16 +102,6 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-std::string_view hostBase(std::string_view hostName) {
-    const std::size_t dot = extensionDot(hostName);
-    return dot == std::string_view::npos ? hostName : hostName.substr(0, dot);
-}
-
-std::string_view hostExtension(std::string_view hostName) {
-    const std::size_t dot = extensionDot(hostName);
-    return dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
-}
-
 bool isValid83(std::string_view hostName) {
     const std::size_t dot = hostName.find('.');
     const std::string_view base = hostName.substr(0, dot);
@@ -137,15 +122,36 @@ std::string extensionOf(std::string_view hostExtension) {
 }
 
 std::string aliasBase(std::string_view hostBase, unsigned level, unsigned attempt) {
+    return AliasBases(hostBase).at(level, attempt);
+}
+
+AliasBases::AliasBases(std::string_view hostBase) : base_(hostBase), narrow_(narrowHashOf(hostBase)) {
+    for (const char c : hostBase) {
+        if (prefixLength_ == AliasPrefixLength) break;
+        if (isNameChar(static_cast<unsigned char>(c))) prefix_[prefixLength_++] = upperChar(c);
+    }
+}
+
+std::string_view AliasBases::prefix(unsigned level) const {
     if (level > MaxAliasLevel) level = MaxAliasLevel;
-    std::string alias = nameChars(hostBase, AliasPrefixLength - level);
+    const std::size_t limit = AliasPrefixLength - level;
+    return {prefix_, prefixLength_ < limit ? prefixLength_ : limit};
+}
+
+std::string AliasBases::at(unsigned level, unsigned attempt) {
+    if (level > MaxAliasLevel) level = MaxAliasLevel;
+    std::string alias(prefix(level));
     alias.push_back('~');
     if (level == 0) {
         // The first level's hashes are the ones aliases have always had.
-        alias += base36(baseHash(hostBase, attempt) % power36(HashLength), HashLength);
+        alias += base36(narrowHash(narrow_, attempt) % power36(HashLength), HashLength);
     } else {
+        if (!wideKnown_) {
+            wide_ = wideHashOf(base_);
+            wideKnown_ = true;
+        }
         const std::size_t digits = HashLength + level;
-        alias += base36(wideHash(hostBase, level, attempt) % power36(digits), digits);
+        alias += base36(wideHash(wide_, level, attempt) % power36(digits), digits);
     }
     return alias;
 }
