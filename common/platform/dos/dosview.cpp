@@ -1,6 +1,7 @@
 #include "platform/dos/dosview.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -134,6 +135,8 @@ DosKey hostSortKey(std::string_view name, std::size_t depth, std::uint32_t handl
     return key;
 }
 
+unsigned char firstByte(std::string_view name) { return name.empty() ? 0 : static_cast<unsigned char>(name.front()); }
+
 std::uint64_t sortHead(const DosKey& key) {
     std::uint64_t v = 0;
     std::memcpy(&v, key.data(), sizeof v);
@@ -148,41 +151,53 @@ std::uint32_t sortHandle(const DosKey& key) {
 
 }  // namespace
 
-// Sorts keys [begin, end), whose names share their first `depth` bytes, by the 8 bytes
-// that follow; each run of keys that are equal there is sorted again by the bytes after
-// the prefix its names share. So the prefix that many names share ("campaign-map-")
-// is passed over once, and no comparison looks into the arena.
+// Sorts keys [begin, end), whose names share their first `depth` bytes: by the 8
+// bytes after the prefix they all share, then each run of keys that are equal there
+// the same way. So the prefix that many names share ("campaign-map-") is passed over
+// once, and no comparison looks into the arena.
 void View::sortHostKeys(std::size_t begin, std::size_t end, std::size_t depth) {
+    const std::string_view one = arena_->name(sortHandle(dosKeys_[begin]));
+    std::size_t shared = one.size();
+    for (std::size_t i = begin + 1; i < end && shared > depth; ++i) {
+        const std::string_view name = arena_->name(sortHandle(dosKeys_[i]));
+        std::size_t same = depth;
+        while (same < shared && same < name.size() && name[same] == one[same]) ++same;
+        shared = same;
+    }
+    // Names that end where they all agree are one name (a folder holds it once).
+    if (shared == one.size() && std::all_of(dosKeys_.begin() + static_cast<std::ptrdiff_t>(begin + 1),
+                                            dosKeys_.begin() + static_cast<std::ptrdiff_t>(end), [&](const DosKey& key) {
+                                                return arena_->name(sortHandle(key)).size() == shared;
+                                            }))
+        return;
     const auto first = dosKeys_.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto last = dosKeys_.begin() + static_cast<std::ptrdiff_t>(end);
-    for (auto it = first; it != last; ++it) *it = hostSortKey(arena_->name(sortHandle(*it)), depth, sortHandle(*it));
+    for (auto it = first; it != last; ++it) *it = hostSortKey(arena_->name(sortHandle(*it)), shared, sortHandle(*it));
     std::sort(first, last, [](const DosKey& x, const DosKey& y) { return sortHead(x) < sortHead(y); });
     for (std::size_t run = begin; run < end;) {
         std::size_t runEnd = run + 1;
         while (runEnd < end && sortHead(dosKeys_[runEnd]) == sortHead(dosKeys_[run])) ++runEnd;
-        if (runEnd - run > 1) {
-            // The names of the run share at least the 8 bytes more; a name that ended
-            // there has no more bytes to order by (host names in a folder differ).
-            const std::string_view one = arena_->name(sortHandle(dosKeys_[run]));
-            std::size_t shared = one.size();
-            for (std::size_t i = run + 1; i < runEnd && shared > depth + 8; ++i) {
-                const std::string_view name = arena_->name(sortHandle(dosKeys_[i]));
-                std::size_t same = depth + 8;
-                while (same < shared && same < name.size() && name[same] == one[same]) ++same;
-                shared = same;
-            }
-            if (shared >= depth + 8) sortHostKeys(run, runEnd, shared);
-        }
+        if (runEnd - run > 1) sortHostKeys(run, runEnd, shared + 8);
         run = runEnd;
     }
 }
 
 // Sorts the entries into host byte order, through the DOS keys, which are given only
-// afterwards.
+// afterwards: placed by their first byte (a count of each), then each byte's names
+// sorted by the bytes after the prefix they share.
 void View::sortByHostName() {
     resizeAfresh(dosKeys_, entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) std::memcpy(dosKeys_[i].data() + 8, &entries_[i], sizeof(std::uint32_t));
-    sortHostKeys(0, entries_.size(), 0);
+    std::array<std::size_t, 257> start{};
+    for (const std::uint32_t handle : entries_) ++start[firstByte(arena_->name(handle)) + 1u];
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    std::array<std::size_t, 256> next{};
+    std::copy(start.begin(), start.end() - 1, next.begin());
+    for (const std::uint32_t handle : entries_) {
+        DosKey& key = dosKeys_[next[firstByte(arena_->name(handle))]++];
+        std::memcpy(key.data() + 8, &handle, sizeof handle);
+    }
+    for (std::size_t b = 0; b < 256; ++b)
+        if (start[b + 1] - start[b] > 1) sortHostKeys(start[b], start[b + 1], 1);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         entries_[i] = sortHandle(dosKeys_[i]);
         dosKeys_[i] = DosKey{};
@@ -209,8 +224,38 @@ void View::finish(const View* earlier) {
         if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
         return a < b;
     };
-    sortMostlySorted(byDos_, inDosOrder);
+    if (!sortIfMostlySorted(byDos_, inDosOrder)) sortIndexByKeys();
     named_ = true;
+}
+
+// The DOS-name index sorted by a radix sort of the keys beside their entries, a byte
+// at a time from the last, each pass stable and those of a byte all keys share left
+// out: where the DOS names are in no order of the host names (aliases), a comparison
+// sort mispredicts half its branches. Its two buffers take less than the tables the
+// naming has freed just before.
+void View::sortIndexByKeys() {
+    struct Keyed {
+        std::uint64_t head;
+        std::uint32_t tail, entry;
+    };
+    const std::size_t n = dosKeys_.size();
+    if (n == 0) return;
+    // In entry order, so that equal keys (none in a named view) stay in it.
+    std::vector<Keyed> from(n), to(n);
+    for (std::size_t i = 0; i < n; ++i) from[i] = {headOf(dosKeys_[i].data()), tailOf(dosKeys_[i].data()), static_cast<std::uint32_t>(i)};
+    for (unsigned byte = 0; byte < 12; ++byte) {
+        const auto digit = [byte](const Keyed& k) {
+            return static_cast<std::size_t>(byte < 4 ? (k.tail >> (8 * byte)) & 0xff : (k.head >> (8 * (byte - 4))) & 0xff);
+        };
+        std::array<std::size_t, 256> count{};
+        for (const Keyed& k : from) ++count[digit(k)];
+        if (count[digit(from[0])] == n) continue;
+        std::size_t at = 0;
+        for (std::size_t& c : count) at += std::exchange(c, at);
+        for (const Keyed& k : from) to[count[digit(k)]++] = k;
+        from.swap(to);
+    }
+    for (std::size_t i = 0; i < n; ++i) byDos_[i] = from[i].entry;
 }
 
 std::optional<std::size_t> View::findDosName(std::string_view canonical) const {
