@@ -77,23 +77,20 @@ inline constexpr unsigned MaxAliasLevel = 4;
 constexpr unsigned aliasHashLength(unsigned level) { return 3 + level; }
 std::string aliasBase(std::string_view hostBase, unsigned level, unsigned attempt);
 
-// The alias bases of one host base, as aliasBase gives them: its prefix and the start
-// of its hashes worked out once, so that the many tries a folder of names sharing a
-// prefix makes cost a hash's last steps each.
+// The alias bases of one host base, as aliasBase gives them: its prefix and its hashes
+// over the base worked out once, so that each try costs a hash's last steps.
 class AliasBases {
 public:
     explicit AliasBases(std::string_view hostBase);
     // The prefix before the '~' of a level's aliases (upper-cased name characters).
     std::string_view prefix(unsigned level) const;
-    std::string at(unsigned level, unsigned attempt);
+    std::string at(unsigned level, unsigned attempt) const;
 
 private:
-    std::string_view base_;
     char prefix_[8] = {};
     std::size_t prefixLength_ = 0;
     std::uint32_t narrow_ = 0;  // the first level's hash over the base
-    std::uint64_t wide_ = 0;    // the further levels' hash over the base, once needed
-    bool wideKnown_ = false;
+    std::uint64_t wide_ = 0;    // the further levels' hash over the base
 };
 
 // The DOS name a host name has when nothing else in its directory competes for it:

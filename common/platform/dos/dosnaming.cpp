@@ -32,12 +32,12 @@ std::uint64_t packedBase(std::string_view base) {
     return packed;
 }
 
-// An alias space as one number: the characters before its hashes, '~' included
-// ("CAMP~"), and the hashes' length.
-std::uint64_t spaceKey(std::string_view head, std::size_t digits) {
+// An alias space as one number: the characters before its hashes ("CAMP" and '~')
+// and the hashes' length.
+std::uint64_t spaceKey(std::string_view prefix, std::size_t digits) {
     std::uint64_t space = 0;
-    for (const char c : head) space = (space << 8) | static_cast<unsigned char>(c);
-    return (space << 8) | digits;
+    for (const char c : prefix) space = (space << 8) | static_cast<unsigned char>(c);
+    return (((space << 8) | static_cast<unsigned char>('~')) << 8) | digits;
 }
 
 // The alias space a base belongs to; 0 for a base that is no alias.
@@ -46,7 +46,7 @@ std::uint64_t aliasSpaceOf(std::string_view base) {
     if (tilde == std::string_view::npos) return 0;
     const std::size_t digits = base.size() - tilde - 1;
     if (digits < dosnames::aliasHashLength(0)) return 0;
-    return spaceKey(base.substr(0, tilde + 1), digits);
+    return spaceKey(base.substr(0, tilde), digits);
 }
 
 // How many aliases there are in a space of `digits` hash characters.
@@ -282,14 +282,12 @@ private:
     // The first alias of a host base that nobody has, levels passed over where their
     // space fills.
     std::string freeAlias(std::string_view hashBase) {
-        dosnames::AliasBases aliases(hashBase);
+        const dosnames::AliasBases aliases(hashBase);
         for (unsigned level = 0;; ++level) {
             const bool last = level == dosnames::MaxAliasLevel;
             // A level's aliases share one space.
-            std::string head(aliases.prefix(level));
-            head.push_back('~');
             const std::size_t digits = dosnames::aliasHashLength(level);
-            const std::uint64_t space = spaceKey(head, digits);
+            const std::uint64_t space = spaceKey(aliases.prefix(level), digits);
             if (!last && spaces_.filling(space, digits)) continue;
             for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
                 std::string candidate = aliases.at(level, attempt);
