@@ -240,19 +240,23 @@ void View::sortIndexByKeys() {
     };
     const std::size_t n = dosKeys_.size();
     if (n == 0) return;
-    // In entry order, so that equal keys (none in a named view) stay in it.
+    const auto digit = [](const Keyed& k, unsigned byte) {
+        return static_cast<std::size_t>(byte < 4 ? (k.tail >> (8 * byte)) & 0xff : (k.head >> (8 * (byte - 4))) & 0xff);
+    };
+    // In entry order, so that equal keys (none in a named view) stay in it. The counts
+    // of every byte's values, which no pass changes, are taken at once.
     std::vector<Keyed> from(n), to(n);
-    for (std::size_t i = 0; i < n; ++i) from[i] = {headOf(dosKeys_[i].data()), tailOf(dosKeys_[i].data()), static_cast<std::uint32_t>(i)};
+    std::array<std::array<std::uint32_t, 256>, 12> counts{};
+    for (std::size_t i = 0; i < n; ++i) {
+        from[i] = {headOf(dosKeys_[i].data()), tailOf(dosKeys_[i].data()), static_cast<std::uint32_t>(i)};
+        for (unsigned byte = 0; byte < 12; ++byte) ++counts[byte][digit(from[i], byte)];
+    }
     for (unsigned byte = 0; byte < 12; ++byte) {
-        const auto digit = [byte](const Keyed& k) {
-            return static_cast<std::size_t>(byte < 4 ? (k.tail >> (8 * byte)) & 0xff : (k.head >> (8 * (byte - 4))) & 0xff);
-        };
-        std::array<std::size_t, 256> count{};
-        for (const Keyed& k : from) ++count[digit(k)];
-        if (count[digit(from[0])] == n) continue;
-        std::size_t at = 0;
-        for (std::size_t& c : count) at += std::exchange(c, at);
-        for (const Keyed& k : from) to[count[digit(k)]++] = k;
+        std::array<std::uint32_t, 256>& count = counts[byte];
+        if (count[digit(from[0], byte)] == n) continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : count) at += std::exchange(c, at);
+        for (const Keyed& k : from) to[count[digit(k, byte)]++] = k;
         from.swap(to);
     }
     for (std::size_t i = 0; i < n; ++i) byDos_[i] = from[i].entry;
