@@ -100,6 +100,18 @@ private:
     std::unordered_set<std::string> many_;
 };
 
+// The key of a DOS base and the DOS form of a host extension: written in place where
+// DOS holds the extension as it is (upper-cased), as nearly every file's is.
+DosKey keyWithHostExtension(std::string_view dosBase, std::string_view hostExt) {
+    if (hostExt.size() > 3 || !allNameChars(hostExt)) return keyOf(dosBase, dosnames::extensionOf(hostExt));
+    DosKey key = keyOf(dosBase, {});
+    if (hostExt.empty()) return key;
+    std::size_t at = std::min<std::size_t>(dosBase.size(), 8);
+    key[at++] = '.';
+    for (const char c : hostExt) key[at++] = upperChar(c);
+    return key;
+}
+
 // Marks, in the group order, a member that leaves its group for an alias of its own.
 constexpr std::uint32_t Leaves = 0x8000'0000u;
 
@@ -301,7 +313,7 @@ private:
         sortMostlySorted(units_, [this](const Unit& a, const Unit& b) {
             const std::string_view baseA = base(a.hashEntry);
             const std::string_view baseB = base(b.hashEntry);
-            if (baseA != baseB) return baseA < baseB;
+            if (const int c = baseA.compare(baseB); c != 0) return c < 0;
             return hostName(a.firstMember) < hostName(b.firstMember);
         });
         // Room for every alias at once: the table is not grown (and copied) on the way.
@@ -309,12 +321,12 @@ private:
         for (const Unit& unit : units_) {
             const std::string alias = freeAlias(base(unit.hashEntry));
             if (unit.begin == unit.end) {
-                keys_[unit.firstMember] = keyOf(alias, dosnames::extensionOf(ext(unit.firstMember)));
+                keys_[unit.firstMember] = keyWithHostExtension(alias, ext(unit.firstMember));
                 continue;
             }
             for (std::uint32_t k = unit.begin; k < unit.end; ++k) {
                 if ((order_[k] & Leaves) != 0) continue;
-                keys_[order_[k]] = keyOf(alias, dosnames::extensionOf(ext(order_[k])));
+                keys_[order_[k]] = keyWithHostExtension(alias, ext(order_[k]));
             }
         }
     }
