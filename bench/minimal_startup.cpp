@@ -142,13 +142,33 @@ std::string spaceOf(std::string_view base) {
     return std::string(base.substr(0, tilde + 1)) + static_cast<char>(base.size() - tilde - 1);
 }
 
+// The folder's names, each once with a NUL after it, in blocks that never move.
+constexpr std::size_t BlockBits = 16;
+std::vector<std::unique_ptr<char[]>> blocks;
+std::size_t used = 0;
+
+std::uint32_t store(std::string_view name) {
+    if (blocks.empty() || used + name.size() + 1 > (std::size_t{1} << BlockBits)) {
+        blocks.emplace_back(new char[std::size_t{1} << BlockBits]);
+        used = 0;
+    }
+    std::memcpy(blocks.back().get() + used, name.data(), name.size());
+    blocks.back()[used + name.size()] = '\0';
+    const auto handle = static_cast<std::uint32_t>((blocks.size() - 1) << BlockBits | used);
+    used += name.size() + 1;
+    return handle;
+}
+
+// An entry of the folder in 8 bytes: where its name is, its length and its base's.
 struct Entry {
-    std::string_view host;
-    std::uint8_t baseLength;
+    std::uint32_t handle;
+    std::uint8_t length, baseLength;
     bool directory;
     bool aliasedExt;  // an extension DOS cannot hold as it is
-    std::string_view base() const { return host.substr(0, baseLength); }
-    std::string_view ext() const { return baseLength < host.size() ? host.substr(baseLength + 1u) : std::string_view{}; }
+    const char* path() const { return blocks[handle >> BlockBits].get() + (handle & ((1u << BlockBits) - 1)); }
+    std::string_view host() const { return {path(), length}; }
+    std::string_view base() const { return host().substr(0, baseLength); }
+    std::string_view ext() const { return baseLength < length ? host().substr(baseLength + 1u) : std::string_view{}; }
 };
 
 // 8 bytes of a name from `depth` on, as a number that orders as they do.
@@ -167,26 +187,26 @@ void sortByName(std::vector<Entry>& entries) {
         std::uint32_t entry;
     };
     std::vector<Keyed> keyed(entries.size());
-    for (std::uint32_t i = 0; i < entries.size(); ++i) keyed[i] = {keyAt(entries[i].host, 0), i};
+    for (std::uint32_t i = 0; i < entries.size(); ++i) keyed[i] = {keyAt(entries[i].host(), 0), i};
     const auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
     std::sort(keyed.begin(), keyed.end(), byKey);
     for (std::size_t run = 0; run < keyed.size();) {
         std::size_t end = run + 1;
         while (end < keyed.size() && keyed[end].key == keyed[run].key) ++end;
         if (end - run > 1) {
-            const std::string_view one = entries[keyed[run].entry].host;
+            const std::string_view one = entries[keyed[run].entry].host();
             std::size_t shared = one.size();
             for (std::size_t i = run + 1; i < end; ++i) {
-                const std::string_view other = entries[keyed[i].entry].host;
+                const std::string_view other = entries[keyed[i].entry].host();
                 std::size_t same = 0;
                 while (same < shared && same < other.size() && other[same] == one[same]) ++same;
                 shared = same;
             }
-            for (std::size_t i = run; i < end; ++i) keyed[i].key = keyAt(entries[keyed[i].entry].host, shared);
+            for (std::size_t i = run; i < end; ++i) keyed[i].key = keyAt(entries[keyed[i].entry].host(), shared);
             std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(run), keyed.begin() + static_cast<std::ptrdiff_t>(end),
                       [&](const Keyed& a, const Keyed& b) {
                           if (a.key != b.key) return a.key < b.key;
-                          return entries[a.entry].host < entries[b.entry].host;
+                          return entries[a.entry].host() < entries[b.entry].host();
                       });
         }
         run = end;
@@ -258,11 +278,7 @@ int main(int argc, char** argv) {
     editor[got] = 0;
     close(cfg);
 
-    // Every name of the folder (files and directories), copied once into blocks that
-    // never move, then sorted into byte order.
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::size_t used = 0;
-    constexpr std::size_t BlockSize = 1 << 16;
+    // Every name of the folder (files and directories), then sorted into byte order.
     std::vector<Entry> entries;
     DIR* dir = opendir(".");
     if (!dir) fail(".");
@@ -276,15 +292,9 @@ int main(int argc, char** argv) {
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
         if (type != DT_DIR && type != DT_REG) continue;
-        if (blocks.empty() || used + name.size() + 1 > BlockSize) {
-            blocks.emplace_back(new char[BlockSize]);
-            used = 0;
-        }
-        char* at = blocks.back().get() + used;
-        std::memcpy(at, name.data(), name.size() + 1);
-        used += name.size() + 1;
+        if (name.size() > 255) continue;  // longer than a name can be (NAME_MAX)
         const std::string_view ext = extOf(name);
-        entries.push_back({{at, name.size()},
+        entries.push_back({store(name), static_cast<std::uint8_t>(name.size()),
                            static_cast<std::uint8_t>(baseOf(name).size()),
                            type == DT_DIR,
                            !ext.empty() && (ext.size() > 3 || !allNameChars(ext))});
@@ -325,11 +335,13 @@ int main(int argc, char** argv) {
     if (budget == 0) std::sort(order.begin(), order.end(), groupLess);
     for (std::uint32_t k = 0; k < n; ++k) startsGroup[k] = k == 0 || compareUpper(base(order[k - 1]), base(order[k])) != 0;
 
-    std::vector<std::uint32_t> position(n);  // in the group order
+    std::vector<std::uint32_t> shownPosition;  // of each map shown in the group order
     std::vector<bool> leaves(n);
     std::vector<Unit> units;
     std::vector<std::string> dosBases(shown.size());  // of the maps shown
+    shownPosition.resize(shown.size());
     const auto shownAt = [&](std::uint32_t i) {
+        if (shown.empty() || i > shown.back()) return shown.size();
         const auto it = std::lower_bound(shown.begin(), shown.end(), i);
         return it != shown.end() && *it == i ? static_cast<std::size_t>(it - shown.begin()) : shown.size();
     };
@@ -342,7 +354,7 @@ int main(int argc, char** argv) {
         exts.clear();
         for (std::uint32_t k = begin; k < end; ++k) {
             const std::uint32_t member = order[k];
-            position[member] = k;
+            if (const std::size_t r = shownAt(member); r < shown.size()) shownPosition[r] = k;
             first = std::min(first, member);
             if (end - begin == 1) break;
             std::string ext = dosExtension(entries[member].ext());
@@ -368,7 +380,7 @@ int main(int argc, char** argv) {
     // The aliases, in byte order of the bases, until every map shown has its name.
     const auto unitLess = [&](const Unit& a, const Unit& b) {
         if (base(a.hashEntry) != base(b.hashEntry)) return base(a.hashEntry) < base(b.hashEntry);
-        return entries[a.firstMember].host < entries[b.firstMember].host;
+        return entries[a.firstMember].host() < entries[b.firstMember].host();
     };
     if (!std::is_sorted(units.begin(), units.end(), unitLess)) std::sort(units.begin(), units.end(), unitLess);
     std::size_t unnamed = 0;
@@ -395,7 +407,7 @@ int main(int argc, char** argv) {
     std::vector<Row> rows(shown.size());
     for (std::size_t r = 0; r < shown.size(); ++r) {
         const std::uint32_t i = shown[r];
-        const char* path = entries[i].host.data();
+        const char* path = entries[i].path();
         const int fd = open(path, O_RDONLY);
         if (fd < 0) fail(path);
         struct stat st;
@@ -414,7 +426,7 @@ int main(int argc, char** argv) {
         std::snprintf(row.name, sizeof row.name, "%-12s", (dosBases[r] + ".PUD").c_str());
         row.hasDescription = row.hasImage = false;
         if (leaves[i]) continue;
-        std::uint32_t groupStart = position[i];
+        std::uint32_t groupStart = shownPosition[r];
         while (!startsGroup[groupStart]) --groupStart;
         for (std::uint32_t k = groupStart; k < n && (k == groupStart || !startsGroup[k]); ++k) {
             const std::uint32_t member = order[k];
