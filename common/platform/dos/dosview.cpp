@@ -149,6 +149,42 @@ std::uint32_t sortHandle(const DosKey& key) {
     return h;
 }
 
+// Sorts keys by their heads, a byte at a time from the first, each byte's keys put in
+// place by swaps (no buffer beside them), a few keys by insertion. Names in no order
+// of the folder's listing (ext4 lists them by a hash) cost a comparison sort a
+// mispredicted branch at every other step.
+void sortByHeads(DosKey* first, DosKey* last, unsigned shift) {
+    const auto n = static_cast<std::size_t>(last - first);
+    if (n <= 32) {
+        for (DosKey* i = first + 1; i < last; ++i)
+            for (DosKey* j = i; j > first && sortHead(*j) < sortHead(*(j - 1)); --j) std::swap(*j, *(j - 1));
+        return;
+    }
+    const auto digit = [shift](const DosKey& key) { return static_cast<std::size_t>((sortHead(key) >> shift) & 0xff); };
+    std::array<std::size_t, 256> count{};
+    for (const DosKey* k = first; k < last; ++k) ++count[digit(*k)];
+    if (count[digit(*first)] == n) {
+        if (shift > 0) sortByHeads(first, last, shift - 8);
+        return;
+    }
+    std::array<std::size_t, 256> next{}, end{};
+    for (std::size_t b = 0, at = 0; b < 256; ++b) {
+        next[b] = at;
+        at += count[b];
+        end[b] = at;
+    }
+    for (std::size_t b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            DosKey key = first[next[b]];
+            for (std::size_t d = digit(key); d != b; d = digit(key)) std::swap(key, first[next[d]++]);
+            first[next[b]++] = key;
+        }
+    }
+    if (shift == 0) return;
+    for (std::size_t b = 0, at = 0; b < 256; at += count[b], ++b)
+        if (count[b] > 1) sortByHeads(first + at, first + at + count[b], shift - 8);
+}
+
 }  // namespace
 
 // Sorts keys [begin, end), whose names share their first `depth` bytes: by the 8
@@ -173,7 +209,7 @@ void View::sortHostKeys(std::size_t begin, std::size_t end, std::size_t depth) {
     const auto first = dosKeys_.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto last = dosKeys_.begin() + static_cast<std::ptrdiff_t>(end);
     for (auto it = first; it != last; ++it) *it = hostSortKey(arena_->name(sortHandle(*it)), shared, sortHandle(*it));
-    std::sort(first, last, [](const DosKey& x, const DosKey& y) { return sortHead(x) < sortHead(y); });
+    sortByHeads(&*first, &*first + (end - begin), 56);
     for (std::size_t run = begin; run < end;) {
         std::size_t runEnd = run + 1;
         while (runEnd < end && sortHead(dosKeys_[runEnd]) == sortHead(dosKeys_[run])) ++runEnd;
