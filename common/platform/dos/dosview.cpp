@@ -161,17 +161,18 @@ void sortByHeads(DosKey* first, DosKey* last, unsigned shift) {
         return;
     }
     const auto digit = [shift](const DosKey& key) { return static_cast<std::size_t>((sortHead(key) >> shift) & 0xff); };
-    std::array<std::size_t, 256> count{};
-    for (const DosKey* k = first; k < last; ++k) ++count[digit(*k)];
-    if (count[digit(*first)] == n) {
+    // Where each byte's keys end, and where the next of them goes: 2 KiB of stack at
+    // each of the (at most 8) levels, as a sort of few names touches no more.
+    std::array<std::uint32_t, 256> end{}, next{};
+    for (const DosKey* k = first; k < last; ++k) ++end[digit(*k)];
+    if (end[digit(*first)] == n) {
         if (shift > 0) sortByHeads(first, last, shift - 8);
         return;
     }
-    std::array<std::size_t, 256> next{}, end{};
     for (std::size_t b = 0, at = 0; b < 256; ++b) {
-        next[b] = at;
-        at += count[b];
-        end[b] = at;
+        next[b] = static_cast<std::uint32_t>(at);
+        at += end[b];
+        end[b] = static_cast<std::uint32_t>(at);
     }
     for (std::size_t b = 0; b < 256; ++b) {
         while (next[b] < end[b]) {
@@ -181,8 +182,8 @@ void sortByHeads(DosKey* first, DosKey* last, unsigned shift) {
         }
     }
     if (shift == 0) return;
-    for (std::size_t b = 0, at = 0; b < 256; at += count[b], ++b)
-        if (count[b] > 1) sortByHeads(first + at, first + at + count[b], shift - 8);
+    for (std::size_t b = 0, at = 0; b < 256; at = end[b], ++b)
+        if (end[b] - at > 1) sortByHeads(first + at, first + end[b], shift - 8);
 }
 
 }  // namespace
