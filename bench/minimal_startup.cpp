@@ -5,7 +5,8 @@
 // description at 42, the terrain at 106 or in the ERAX section after it) and close it;
 // whether its companions exist (.TXT; .JPG, .GIF or .PCX) is answered from the DOS
 // names of its group. The catalogue is then sorted by the first 8 characters of the
-// DOS names, where the folder holds no more maps than it shows. The yardstick for `quorlan` started headless with the key script `Esc`.
+// DOS names, where the folder holds no more maps than it shows. The yardstick for
+// `quorlan` started headless with the key script `Esc`.
 //
 // The DOS names follow the rules of a folder seen for the first time: bases that
 // differ only in case are one group; a group whose base DOS can hold keeps it
@@ -47,7 +48,7 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 
 bool nameChar(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+           (c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
 }
 
 bool allNameChars(std::string_view s) {
@@ -247,7 +248,6 @@ struct Unit {
 
 struct Row {
     char name[13];
-    std::size_t at;  // in host order
     char description[33];
     unsigned char terrain;
     long long size;
@@ -421,7 +421,6 @@ int main(int argc, char** argv) {
         row.terrain = terrainOf(head, static_cast<std::size_t>(headLength));
         close(fd);
         row.size = st.st_size;
-        row.at = i;
         // Padded with blanks, as the catalogue holds it.
         std::snprintf(row.name, sizeof row.name, "%-12s", (dosBases[r] + ".PUD").c_str());
         row.hasDescription = row.hasImage = false;
