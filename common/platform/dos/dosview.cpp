@@ -210,7 +210,10 @@ void View::sortHostKeys(std::size_t begin, std::size_t end, std::size_t depth) {
     const auto first = dosKeys_.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto last = dosKeys_.begin() + static_cast<std::ptrdiff_t>(end);
     for (auto it = first; it != last; ++it) *it = hostSortKey(arena_->name(sortHandle(*it)), shared, sortHandle(*it));
-    sortByHeads(&*first, &*first + (end - begin), 56);
+    // A folder may list its names in order already (as some file systems do): then one
+    // look at them is all the sort costs.
+    const auto byHead = [](const DosKey& x, const DosKey& y) { return sortHead(x) < sortHead(y); };
+    if (!std::is_sorted(first, last, byHead)) sortByHeads(&*first, &*first + (end - begin), 56);
     for (std::size_t run = begin; run < end;) {
         std::size_t runEnd = run + 1;
         while (runEnd < end && sortHead(dosKeys_[runEnd]) == sortHead(dosKeys_[run])) ++runEnd;
