@@ -3,7 +3,13 @@
 # measured in one run and printed as one table (Markdown) on standard output:
 #
 #   - quorlan start-up with 1000 maps and their companions (headless, key script Esc):
-#     system calls (strace -f -c) and CPU (user + sys), against minimal-startup;
+#     system calls (strace -f -c) and CPU (user + sys), against minimal-startup: it
+#     reads the folder once, sorts its names into byte order, works out the DOS names
+#     of the first 1000 maps from the whole folder (groups of one base in any case, a
+#     hash set of the names taken, aliases given in byte order of the bases until
+#     every map shown has its name), reads each of those maps' first 128 bytes, finds
+#     their companions among their group's DOS names and sorts the catalogue as
+#     quorlan does (`minimal-startup --names` prints its rows);
 #   - brindex /f with 10,000 maps: system calls and time, against minimal-lister;
 #   - linear or not: the time per file of brindex /f and of quorlan's start-up
 #     (headless) at 100,000 files against 10,000, with 8.3 names and with long names

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cstdio>
@@ -340,6 +341,38 @@ TEST_F(DosDirectoryTest, NamesBeyondAPrefixsAliasSpaceAreAllListed) {
     EXPECT_EQ(searchNames("*.JP~").size(), static_cast<std::size_t>(Pictures));
     EXPECT_EQ(searchNames("*.PUD"), (std::vector<std::string>{"(2)E~EYU.PUD", "RIVERS.PUD"}));
     EXPECT_EQ(platform::hostNameOf(all.back()).has_value(), true);
+}
+
+// The view's entries come in host byte order whatever order the folder listed them
+// in: names that are the start of others, long prefixes shared by most names and not
+// by all, or by some names beyond the prefix of all, names that differ only past 8 or
+// 16 shared bytes, bytes beyond ASCII.
+TEST(DosView, EntriesComeInByteOrderWhateverOrderTheFolderListedThem) {
+    std::vector<std::string> sharedPrefix{"QUORLAN.CFG", "README"};
+    for (int i = 1; i <= 300; ++i) sharedPrefix.push_back("campaign-map-" + std::to_string(100000 + i * 7) + ".pud");
+    const std::vector<std::vector<std::string>> folders = {
+        sharedPrefix,
+        {"a", "a.", "a.b", "ab", "a-", "a~", "a.pud", "a.pud~", "A", "A.PUD", "b"},
+        {"sixteen-bytes-ab", "sixteen-bytes-ab.pud", "sixteen-bytes-abc", "sixteen-bytes-aa",
+         "eight-by", "eight-byX", "eight-bz", "eight-by.pud", "sixteen-bytes-ab\xc3\xa9"},
+        {"lone", "long-shared-part-one-2", "long-shared-part-one-1", "long-shared-part-two", "long-shared-part-",
+         "long-shared-part-one-and-more-than-eight-2", "long-shared-part-one-and-more-than-eight-1"},
+        {"\xc3\xa9t\xc3\xa9.pud", "\xc3\xa9t\xc3\xa8.pud", "zebra.pud", "Zebra.pud", "~tilde", "\x7f.pud", ".hidden", "..."},
+    };
+    for (const auto& names : folders) {
+        std::vector<std::string> expected = names;
+        std::sort(expected.begin(), expected.end());
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            std::vector<std::string> listed = names;
+            std::shuffle(listed.begin(), listed.end(), std::mt19937(seed));
+            platform::dosview::View view;
+            for (const std::string& name : listed) view.add(name, attr::Archive);
+            view.finish();
+            std::vector<std::string> got;
+            for (std::size_t i = 0; i < view.slots(); ++i) got.emplace_back(view.hostName(i));
+            EXPECT_EQ(got, expected) << "listed from " << listed.front() << " on";
+        }
+    }
 }
 
 // Past half of a prefix's first alias space, names go on at the next level; files the

@@ -144,3 +144,24 @@ TEST(DosNaming, ANamingGivesTheNamesANamingOfTheSameFolderGaveBefore) {
     EXPECT_EQ(nameFolder(reversed), first);
     EXPECT_EQ(nameFolder(hostNames, first), first);
 }
+
+TEST(DosNaming, TheAliasesOfABaseAreTheOnesItHasAlwaysHad) {
+    // Names a user has seen, in listings and in files that name maps by their DOS
+    // names: a faster way to work them out must give the same ones.
+    struct Alias {
+        const char* hostBase;
+        unsigned level, attempt;
+        const char* alias;
+    };
+    const std::vector<Alias> aliases = {
+        {"campaign-map-000001", 0, 0, "CAMP~XJ4"},  {"campaign-map-000001", 0, 1, "CAMP~Y29"},
+        {"campaign-map-000001", 0, 31, "CAMP~WUM"}, {"campaign-map-000001", 1, 0, "CAM~TQTV"},
+        {"campaign-map-000001", 1, 100, "CAM~FM0W"}, {"campaign-map-000001", 2, 31, "CA~GX740"},
+        {"campaign-map-000001", 4, 0, "~YELTULQ"},  {"campaign-map-000001", 5, 1, "~ZIINWM9"},  // past the last level: the last
+        {"(2)east-west-conflict", 0, 0, "(2)E~EYU"}, {"(2)east-west-conflict", 1, 1, "(2)~OORI"},
+        {"(2)east-west-conflict", 2, 100, "(2~DR9HX"},
+    };
+    for (const Alias& a : aliases)
+        EXPECT_EQ(platform::dosnames::aliasBase(a.hostBase, a.level, a.attempt), a.alias)
+            << a.hostBase << " at level " << a.level << ", attempt " << a.attempt;
+}

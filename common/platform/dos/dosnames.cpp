@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace platform::dosnames {
@@ -14,15 +15,6 @@ constexpr std::size_t HashLength = aliasHashLength(0);
 constexpr std::size_t AliasPrefixLength = BaseLength - 1 - HashLength;
 constexpr std::size_t AliasExtensionLength = ExtensionLength - 1;
 
-
-// Position of the dot that separates the extension, or npos. Leading dots belong to
-// the base, so ".pud" has no extension.
-std::size_t extensionDot(std::string_view hostName) {
-    const std::size_t first = hostName.find_first_not_of('.');
-    if (first == std::string_view::npos) return std::string_view::npos;
-    const std::size_t dot = hostName.rfind('.');
-    return (dot == std::string_view::npos || dot < first) ? std::string_view::npos : dot;
-}
 
 std::string nameChars(std::string_view text, std::size_t limit) {
     std::string out;
@@ -39,33 +31,40 @@ bool allNameChars(std::string_view text) {
     return true;
 }
 
-// FNV-1a over the host base; the salt continues the same hash.
-std::uint32_t baseHash(std::string_view base, unsigned salt) {
-    std::uint32_t h = 2166136261u;
-    auto mix = [&h](unsigned char c) {
-        h ^= c;
-        h *= 16777619u;
-    };
-    for (const char c : base) mix(static_cast<unsigned char>(c));
+// The decimal digits of n, as std::to_string writes them, into `out`; their count.
+std::size_t decimal(unsigned n, char (&out)[10]) {
+    char reversed[10];
+    std::size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    for (std::size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+    return count;
+}
+
+// The first level's hash: FNV-1a (32 bits) over the host base, then the salt, which
+// continues the same hash.
+std::uint32_t narrowHash(std::uint32_t ofBase, unsigned salt) {
+    std::uint32_t h = ofBase;
+    auto mix = [&h](unsigned char c) { h = (h ^ c) * 16777619u; };
     if (salt != 0) {
         mix('~');
-        for (const char c : std::to_string(salt)) mix(static_cast<unsigned char>(c));
+        char digits[10];
+        for (std::size_t i = 0, n = decimal(salt, digits); i < n; ++i) mix(static_cast<unsigned char>(digits[i]));
     }
     return h;
 }
 
 // The hashes of the levels beyond the first: 64-bit FNV-1a over the base, the level
 // and the attempt, wide enough for seven base-36 digits.
-std::uint64_t wideHash(std::string_view base, unsigned level, unsigned attempt) {
-    std::uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](unsigned char c) {
-        h ^= c;
-        h *= 1099511628211ull;
-    };
-    for (const char c : base) mix(static_cast<unsigned char>(c));
+std::uint64_t wideHash(std::uint64_t ofBase, unsigned level, unsigned attempt) {
+    std::uint64_t h = ofBase;
+    auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
     mix('~');
     mix(static_cast<unsigned char>('0' + level));
-    for (const char c : std::to_string(attempt)) mix(static_cast<unsigned char>(c));
+    char digits[10];
+    for (std::size_t i = 0, n = decimal(attempt, digits); i < n; ++i) mix(static_cast<unsigned char>(digits[i]));
     return h;
 }
 
@@ -75,14 +74,13 @@ std::uint64_t power36(std::size_t digits) {
     return p;
 }
 
-std::string base36(std::uint64_t value, std::size_t digits) {
+// `digits` base-36 digits of value, the last one at out[digits - 1].
+void base36(std::uint64_t value, std::size_t digits, char* out) {
     static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string out(digits, '0');
     for (std::size_t i = digits; i-- > 0;) {
         out[i] = Digits[value % 36];
         value /= 36;
     }
-    return out;
 }
 
 }  // namespace
@@ -107,16 +105,6 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-std::string_view hostBase(std::string_view hostName) {
-    const std::size_t dot = extensionDot(hostName);
-    return dot == std::string_view::npos ? hostName : hostName.substr(0, dot);
-}
-
-std::string_view hostExtension(std::string_view hostName) {
-    const std::size_t dot = extensionDot(hostName);
-    return dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
-}
-
 bool isValid83(std::string_view hostName) {
     const std::size_t dot = hostName.find('.');
     const std::string_view base = hostName.substr(0, dot);
@@ -137,17 +125,40 @@ std::string extensionOf(std::string_view hostExtension) {
 }
 
 std::string aliasBase(std::string_view hostBase, unsigned level, unsigned attempt) {
-    if (level > MaxAliasLevel) level = MaxAliasLevel;
-    std::string alias = nameChars(hostBase, AliasPrefixLength - level);
-    alias.push_back('~');
-    if (level == 0) {
-        // The first level's hashes are the ones aliases have always had.
-        alias += base36(baseHash(hostBase, attempt) % power36(HashLength), HashLength);
-    } else {
-        const std::size_t digits = HashLength + level;
-        alias += base36(wideHash(hostBase, level, attempt) % power36(digits), digits);
+    return AliasBases(hostBase).at(level, attempt);
+}
+
+AliasBases::AliasBases(std::string_view hostBase) {
+    // Both hashes over the base in one pass: their steps do not wait for each other.
+    std::uint32_t narrow = 2166136261u;
+    std::uint64_t wide = 14695981039346656037ull;
+    for (const char c : hostBase) {
+        const auto byte = static_cast<unsigned char>(c);
+        narrow = (narrow ^ byte) * 16777619u;
+        wide = (wide ^ byte) * 1099511628211ull;
+        if (prefixLength_ < AliasPrefixLength && isNameChar(byte)) prefix_[prefixLength_++] = upperChar(c);
     }
-    return alias;
+    narrow_ = narrow;
+    wide_ = wide;
+}
+
+std::string_view AliasBases::prefix(unsigned level) const {
+    if (level > MaxAliasLevel) level = MaxAliasLevel;
+    const std::size_t limit = AliasPrefixLength - level;
+    return {prefix_, prefixLength_ < limit ? prefixLength_ : limit};
+}
+
+std::string AliasBases::at(unsigned level, unsigned attempt) const {
+    if (level > MaxAliasLevel) level = MaxAliasLevel;
+    char alias[BaseLength];
+    const std::string_view head = prefix(level);
+    std::memcpy(alias, head.data(), head.size());
+    alias[head.size()] = '~';
+    const std::size_t digits = HashLength + level;
+    // The first level's hashes are the ones aliases have always had.
+    const std::uint64_t hash = level == 0 ? narrowHash(narrow_, attempt) : wideHash(wide_, level, attempt);
+    base36(hash % power36(digits), digits, alias + head.size() + 1);
+    return std::string(alias, head.size() + 1 + digits);
 }
 
 std::string naturalDosName(std::string_view hostName) {

@@ -3,6 +3,9 @@
 // extension.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,10 +19,14 @@ bool isNameChar(unsigned char c);
 // ASCII upper-casing (DOS names hold no other letters).
 using platform::upperChar;
 std::string upper(std::string_view text);
-// Upper-cased comparison (<0, 0, >0), as the bases of one group are compared.
+// Upper-cased comparison (<0, 0, >0), as the bases of one group are compared. Equal
+// bytes are equal upper-cased: the bytes the names share are passed over 8 at a time
+// (long names in a folder mostly share their start).
 inline int compareUpper(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
+    for (; i < n; ++i) {
         const auto x = static_cast<unsigned char>(upperChar(a[i]));
         const auto y = static_cast<unsigned char>(upperChar(b[i]));
         if (x != y) return x < y ? -1 : 1;
@@ -27,11 +34,27 @@ inline int compareUpper(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The host base name: the part before the last dot, where leading dots (".hidden")
-// are part of the base and not an extension separator.
-std::string_view hostBase(std::string_view hostName);
+// Position of the dot that separates the extension, or npos: the last dot, where a
+// dot with only dots before it (".hidden", "..") belongs to the base. Inline, as the
+// naming of a folder splits each name several times.
+inline std::size_t extensionDot(std::string_view hostName) {
+    const std::size_t dot = hostName.rfind('.');
+    if (dot == std::string_view::npos) return dot;
+    for (std::size_t i = 0; i < dot; ++i)
+        if (hostName[i] != '.') return dot;
+    return std::string_view::npos;
+}
+
+// The host base name: the part before that dot.
+inline std::string_view hostBase(std::string_view hostName) {
+    const std::size_t dot = extensionDot(hostName);
+    return dot == std::string_view::npos ? hostName : hostName.substr(0, dot);
+}
 // The host extension after that dot; empty when there is none.
-std::string_view hostExtension(std::string_view hostName);
+inline std::string_view hostExtension(std::string_view hostName) {
+    const std::size_t dot = extensionDot(hostName);
+    return dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
+}
 
 // A base of 1..8 name characters, optionally a dot and 1..3 name characters.
 bool isValid83(std::string_view hostName);
@@ -53,6 +76,22 @@ inline constexpr unsigned MaxAliasLevel = 4;
 // How many base-36 hash characters an alias of a level has.
 constexpr unsigned aliasHashLength(unsigned level) { return 3 + level; }
 std::string aliasBase(std::string_view hostBase, unsigned level, unsigned attempt);
+
+// The alias bases of one host base, as aliasBase gives them: its prefix and its hashes
+// over the base worked out once, so that each try costs a hash's last steps.
+class AliasBases {
+public:
+    explicit AliasBases(std::string_view hostBase);
+    // The prefix before the '~' of a level's aliases (upper-cased name characters).
+    std::string_view prefix(unsigned level) const;
+    std::string at(unsigned level, unsigned attempt) const;
+
+private:
+    char prefix_[8] = {};
+    std::size_t prefixLength_ = 0;
+    std::uint32_t narrow_ = 0;  // the first level's hash over the base
+    std::uint64_t wide_ = 0;    // the further levels' hash over the base
+};
 
 // The DOS name a host name has when nothing else in its directory competes for it:
 // its base (upper-cased, or aliased when DOS cannot hold it) and its extension.

@@ -32,16 +32,21 @@ std::uint64_t packedBase(std::string_view base) {
     return packed;
 }
 
-// The alias space a base belongs to, as one number: the characters before its hash
-// ("CAMP~") and the hash's length. 0 for a base that is no alias.
+// An alias space as one number: the characters before its hashes ("CAMP" and '~')
+// and the hashes' length.
+std::uint64_t spaceKey(std::string_view prefix, std::size_t digits) {
+    std::uint64_t space = 0;
+    for (const char c : prefix) space = (space << 8) | static_cast<unsigned char>(c);
+    return (((space << 8) | static_cast<unsigned char>('~')) << 8) | digits;
+}
+
+// The alias space a base belongs to; 0 for a base that is no alias.
 std::uint64_t aliasSpaceOf(std::string_view base) {
     const std::size_t tilde = base.rfind('~');
     if (tilde == std::string_view::npos) return 0;
     const std::size_t digits = base.size() - tilde - 1;
     if (digits < dosnames::aliasHashLength(0)) return 0;
-    std::uint64_t space = 0;
-    for (const char c : base.substr(0, tilde + 1)) space = (space << 8) | static_cast<unsigned char>(c);
-    return (space << 8) | digits;
+    return spaceKey(base.substr(0, tilde), digits);
 }
 
 // How many aliases there are in a space of `digits` hash characters.
@@ -51,18 +56,21 @@ std::uint64_t aliasSpaceSize(std::size_t digits) {
     return size;
 }
 
+// Whether a space of `digits` hash characters holding `taken` aliases is passed over.
+bool fills(std::uint64_t taken, std::size_t digits) { return 2 * taken >= aliasSpaceSize(digits); }
+
 // The alias bases taken in each space while a folder is named.
 class AliasSpaces {
 public:
-    void count(std::string_view base) {
-        if (const std::uint64_t space = aliasSpaceOf(base); space != 0) {
+    void count(std::uint64_t space) {
+        if (space != 0) {
             bool added = false;
             ++taken_.at(space, added);
         }
     }
-    bool filling(std::string_view alias) const {
-        const std::uint32_t* taken = taken_.find(aliasSpaceOf(alias));
-        return taken != nullptr && spaceFilling(*taken, alias);
+    bool filling(std::uint64_t space, std::size_t digits) const {
+        const std::uint32_t* taken = taken_.find(space);
+        return taken != nullptr && fills(*taken, digits);
     }
 
 private:
@@ -91,6 +99,18 @@ private:
     std::vector<std::string> few_;
     std::unordered_set<std::string> many_;
 };
+
+// The key of a DOS base and the DOS form of a host extension: written in place where
+// DOS holds the extension as it is (upper-cased), as nearly every file's is.
+DosKey keyWithHostExtension(std::string_view dosBase, std::string_view hostExt) {
+    if (hostExt.size() > 3 || !allNameChars(hostExt)) return keyOf(dosBase, dosnames::extensionOf(hostExt));
+    DosKey key = keyOf(dosBase, {});
+    if (hostExt.empty()) return key;
+    std::size_t at = std::min<std::size_t>(dosBase.size(), 8);
+    key[at++] = '.';
+    for (const char c : hostExt) key[at++] = upperChar(c);
+    return key;
+}
 
 // Marks, in the group order, a member that leaves its group for an alias of its own.
 constexpr std::uint32_t Leaves = 0x8000'0000u;
@@ -150,9 +170,10 @@ private:
     // A base is taken when a named entry holds it, a group's host base is a name DOS
     // can hold (an alias never takes a real name's place), or an alias was given
     // already. False when it was taken already.
-    bool take(std::string_view dosBase) {
+    bool take(std::string_view dosBase) { return take(dosBase, aliasSpaceOf(dosBase)); }
+    bool take(std::string_view dosBase, std::uint64_t space) {
         if (!given_.insert(packedBase(dosBase))) return false;
-        spaces_.count(dosBase);
+        spaces_.count(space);
         return true;
     }
 
@@ -273,13 +294,16 @@ private:
     // The first alias of a host base that nobody has, levels passed over where their
     // space fills.
     std::string freeAlias(std::string_view hashBase) {
+        const dosnames::AliasBases aliases(hashBase);
         for (unsigned level = 0;; ++level) {
             const bool last = level == dosnames::MaxAliasLevel;
+            // A level's aliases share one space.
+            const std::size_t digits = dosnames::aliasHashLength(level);
+            const std::uint64_t space = spaceKey(aliases.prefix(level), digits);
+            if (!last && spaces_.filling(space, digits)) continue;
             for (unsigned attempt = 0; last || attempt < AttemptsPerLevel; ++attempt) {
-                std::string candidate = dosnames::aliasBase(hashBase, level, attempt);
-                // A level's aliases share one space.
-                if (attempt == 0 && !last && spaces_.filling(candidate)) break;
-                if (take(candidate)) return candidate;
+                std::string candidate = aliases.at(level, attempt);
+                if (take(candidate, space)) return candidate;
             }
         }
     }
@@ -289,18 +313,20 @@ private:
         sortMostlySorted(units_, [this](const Unit& a, const Unit& b) {
             const std::string_view baseA = base(a.hashEntry);
             const std::string_view baseB = base(b.hashEntry);
-            if (baseA != baseB) return baseA < baseB;
+            if (const int c = baseA.compare(baseB); c != 0) return c < 0;
             return hostName(a.firstMember) < hostName(b.firstMember);
         });
+        // Room for every alias at once: the table is not grown (and copied) on the way.
+        given_.reserve(given_.size() + units_.size());
         for (const Unit& unit : units_) {
             const std::string alias = freeAlias(base(unit.hashEntry));
             if (unit.begin == unit.end) {
-                keys_[unit.firstMember] = keyOf(alias, dosnames::extensionOf(ext(unit.firstMember)));
+                keys_[unit.firstMember] = keyWithHostExtension(alias, ext(unit.firstMember));
                 continue;
             }
             for (std::uint32_t k = unit.begin; k < unit.end; ++k) {
                 if ((order_[k] & Leaves) != 0) continue;
-                keys_[order_[k]] = keyOf(alias, dosnames::extensionOf(ext(order_[k])));
+                keys_[order_[k]] = keyWithHostExtension(alias, ext(order_[k]));
             }
         }
     }
@@ -319,8 +345,7 @@ private:
 }  // namespace
 
 bool spaceFilling(std::uint64_t taken, std::string_view alias) {
-    const std::size_t digits = alias.size() - alias.rfind('~') - 1;
-    return 2 * taken >= aliasSpaceSize(digits);
+    return fills(taken, alias.size() - alias.rfind('~') - 1);
 }
 
 void nameFolder(const HostNames& names, std::vector<DosKey>& keys, std::vector<std::uint32_t>& order) {

@@ -1,6 +1,7 @@
 #include "platform/dos/dosview.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -152,47 +153,125 @@ void View::dropGone() {
     gone_.clear();
 }
 
-// Sorts the entries into host byte order, through the DOS keys, which are given only
-// afterwards: each holds 8 bytes of its name as a number that orders as they do, and
-// its handle, so that most comparisons need not look into the arena. The bytes are
-// the first ones after the prefix all names share ("campaign-map-"), which orders
-// nothing.
-void View::sortByHostName() {
-    resizeAfresh(dosKeys_, entries_.size());
-    auto head = [](const DosKey& key) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, key.data(), sizeof v);
-        return v;
-    };
-    auto handle = [](const DosKey& key) {
-        std::uint32_t h = 0;
-        std::memcpy(&h, key.data() + 8, sizeof h);
-        return h;
-    };
-    std::size_t shared = entries_.empty() ? 0 : hostName(0).size();
-    for (std::size_t i = 1; i < entries_.size() && shared > 0; ++i) {
-        const std::string_view first = hostName(0), name = hostName(i);
-        std::size_t same = 0;
-        while (same < shared && same < name.size() && name[same] == first[same]) ++same;
+namespace {
+
+// A sort key of a host name: 8 of its bytes from `depth` on as a number that orders as
+// they do (NULs past its end, so that a shorter name comes first), and its handle.
+DosKey hostSortKey(std::string_view name, std::size_t depth, std::uint32_t handle) {
+    char bytes[8] = {};
+    if (depth < name.size()) std::memcpy(bytes, name.data() + depth, std::min<std::size_t>(name.size() - depth, sizeof bytes));
+    const std::uint64_t ordered = headOf(bytes);
+    DosKey key;
+    std::memcpy(key.data(), &ordered, sizeof ordered);
+    std::memcpy(key.data() + 8, &handle, sizeof handle);
+    return key;
+}
+
+unsigned char firstByte(std::string_view name) { return name.empty() ? 0 : static_cast<unsigned char>(name.front()); }
+
+std::uint64_t sortHead(const DosKey& key) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, key.data(), sizeof v);
+    return v;
+}
+
+std::uint32_t sortHandle(const DosKey& key) {
+    std::uint32_t h = 0;
+    std::memcpy(&h, key.data() + 8, sizeof h);
+    return h;
+}
+
+// Sorts keys by their heads, a byte at a time from the first, each byte's keys put in
+// place by swaps (no buffer beside them), a few keys by insertion. Names in no order
+// of the folder's listing (ext4 lists them by a hash) cost a comparison sort a
+// mispredicted branch at every other step.
+void sortByHeads(DosKey* first, DosKey* last, unsigned shift) {
+    const auto n = static_cast<std::size_t>(last - first);
+    if (n <= 32) {
+        for (DosKey* i = first + 1; i < last; ++i)
+            for (DosKey* j = i; j > first && sortHead(*j) < sortHead(*(j - 1)); --j) std::swap(*j, *(j - 1));
+        return;
+    }
+    const auto digit = [shift](const DosKey& key) { return static_cast<std::size_t>((sortHead(key) >> shift) & 0xff); };
+    // Where each byte's keys end, and where the next of them goes: 2 KiB of stack at
+    // each of the (at most 8) levels, as a sort of few names touches no more.
+    std::array<std::uint32_t, 256> end{}, next{};
+    for (const DosKey* k = first; k < last; ++k) ++end[digit(*k)];
+    if (end[digit(*first)] == n) {
+        if (shift > 0) sortByHeads(first, last, shift - 8);
+        return;
+    }
+    for (std::size_t b = 0, at = 0; b < 256; ++b) {
+        next[b] = static_cast<std::uint32_t>(at);
+        at += end[b];
+        end[b] = static_cast<std::uint32_t>(at);
+    }
+    for (std::size_t b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            DosKey key = first[next[b]];
+            for (std::size_t d = digit(key); d != b; d = digit(key)) std::swap(key, first[next[d]++]);
+            first[next[b]++] = key;
+        }
+    }
+    if (shift == 0) return;
+    for (std::size_t b = 0, at = 0; b < 256; at = end[b], ++b)
+        if (end[b] - at > 1) sortByHeads(first + at, first + end[b], shift - 8);
+}
+
+}  // namespace
+
+// Sorts keys [begin, end), whose names share their first `depth` bytes: by the 8
+// bytes after the prefix they all share, then each run of keys that are equal there
+// the same way. So the prefix that many names share ("campaign-map-") is passed over
+// once, and no comparison looks into the arena.
+void View::sortHostKeys(std::size_t begin, std::size_t end, std::size_t depth) {
+    const std::string_view one = arena_->name(sortHandle(dosKeys_[begin]));
+    std::size_t shared = one.size();
+    for (std::size_t i = begin + 1; i < end && shared > depth; ++i) {
+        const std::string_view name = arena_->name(sortHandle(dosKeys_[i]));
+        std::size_t same = depth;
+        while (same < shared && same < name.size() && name[same] == one[same]) ++same;
         shared = same;
     }
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::string_view name = hostName(i).substr(shared);
-        char bytes[8] = {};
-        std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
-        const std::uint64_t ordered = headOf(bytes);
-        std::memcpy(dosKeys_[i].data(), &ordered, sizeof ordered);
-        std::memcpy(dosKeys_[i].data() + 8, &entries_[i], sizeof(std::uint32_t));
+    // Names that end where they all agree are one name (a folder holds it once).
+    if (shared == one.size() && std::all_of(dosKeys_.begin() + static_cast<std::ptrdiff_t>(begin + 1),
+                                            dosKeys_.begin() + static_cast<std::ptrdiff_t>(end), [&](const DosKey& key) {
+                                                return arena_->name(sortHandle(key)).size() == shared;
+                                            }))
+        return;
+    const auto first = dosKeys_.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = dosKeys_.begin() + static_cast<std::ptrdiff_t>(end);
+    for (auto it = first; it != last; ++it) *it = hostSortKey(arena_->name(sortHandle(*it)), shared, sortHandle(*it));
+    // A folder may list its names in order already (as some file systems do): then one
+    // look at them is all the sort costs.
+    const auto byHead = [](const DosKey& x, const DosKey& y) { return sortHead(x) < sortHead(y); };
+    if (!std::is_sorted(first, last, byHead)) sortByHeads(&*first, &*first + (end - begin), 56);
+    for (std::size_t run = begin; run < end;) {
+        std::size_t runEnd = run + 1;
+        while (runEnd < end && sortHead(dosKeys_[runEnd]) == sortHead(dosKeys_[run])) ++runEnd;
+        if (runEnd - run > 1) sortHostKeys(run, runEnd, shared + 8);
+        run = runEnd;
     }
-    std::sort(dosKeys_.begin(), dosKeys_.end(), [&](const DosKey& x, const DosKey& y) {
-        if (const std::uint64_t p = head(x), q = head(y); p != q) return p < q;
-        const char* a = arena_->record(handle(x));
-        const char* b = arena_->record(handle(y));
-        return std::string_view(a + 2, static_cast<unsigned char>(a[1])) <
-               std::string_view(b + 2, static_cast<unsigned char>(b[1]));
-    });
+}
+
+// Sorts the entries into host byte order, through the DOS keys, which are given only
+// afterwards: placed by their first byte (a count of each), then each byte's names
+// sorted by the bytes after the prefix they share.
+void View::sortByHostName() {
+    resizeAfresh(dosKeys_, entries_.size());
+    std::array<std::size_t, 257> start{};
+    for (const std::uint32_t handle : entries_) ++start[firstByte(arena_->name(handle)) + 1u];
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    std::array<std::size_t, 256> next{};
+    std::copy(start.begin(), start.end() - 1, next.begin());
+    for (const std::uint32_t handle : entries_) {
+        DosKey& key = dosKeys_[next[firstByte(arena_->name(handle))]++];
+        std::memcpy(key.data() + 8, &handle, sizeof handle);
+    }
+    for (std::size_t b = 0; b < 256; ++b)
+        if (start[b + 1] - start[b] > 1) sortHostKeys(start[b], start[b + 1], 1);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        entries_[i] = handle(dosKeys_[i]);
+        entries_[i] = sortHandle(dosKeys_[i]);
         dosKeys_[i] = DosKey{};
     }
     sorted_ = true;
@@ -218,8 +297,42 @@ void View::finish(const View* earlier) {
         if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
         return a < b;
     };
-    sortMostlySorted(byDos_, inDosOrder);
+    if (!sortIfMostlySorted(byDos_, inDosOrder)) sortIndexByKeys();
     named_ = true;
+}
+
+// The DOS-name index sorted by a radix sort of the keys beside their entries, a byte
+// at a time from the last, each pass stable and those of a byte all keys share left
+// out: where the DOS names are in no order of the host names (aliases), a comparison
+// sort mispredicts half its branches. Its two buffers take less than the tables the
+// naming has freed just before.
+void View::sortIndexByKeys() {
+    struct Keyed {
+        std::uint64_t head;
+        std::uint32_t tail, entry;
+    };
+    const std::size_t n = dosKeys_.size();
+    if (n == 0) return;
+    const auto digit = [](const Keyed& k, unsigned byte) {
+        return static_cast<std::size_t>(byte < 4 ? (k.tail >> (8 * byte)) & 0xff : (k.head >> (8 * (byte - 4))) & 0xff);
+    };
+    // In entry order, so that equal keys (none in a named view) stay in it. The counts
+    // of every byte's values, which no pass changes, are taken at once.
+    std::vector<Keyed> from(n), to(n);
+    std::array<std::array<std::uint32_t, 256>, 12> counts{};
+    for (std::size_t i = 0; i < n; ++i) {
+        from[i] = {headOf(dosKeys_[i].data()), tailOf(dosKeys_[i].data()), static_cast<std::uint32_t>(i)};
+        for (unsigned byte = 0; byte < 12; ++byte) ++counts[byte][digit(from[i], byte)];
+    }
+    for (unsigned byte = 0; byte < 12; ++byte) {
+        std::array<std::uint32_t, 256>& count = counts[byte];
+        if (count[digit(from[0], byte)] == n) continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : count) at += std::exchange(c, at);
+        for (const Keyed& k : from) to[count[digit(k, byte)]++] = k;
+        from.swap(to);
+    }
+    for (std::size_t i = 0; i < n; ++i) byDos_[i] = from[i].entry;
 }
 
 std::optional<std::size_t> View::findDosName(std::string_view canonical) const {

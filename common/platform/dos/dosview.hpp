@@ -80,6 +80,8 @@ private:
     const char* record(std::size_t i) const;
     void dropGone();
     void sortByHostName();
+    void sortHostKeys(std::size_t begin, std::size_t end, std::size_t depth);
+    void sortIndexByKeys();
     void keepNamesOf(const View& earlier);
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
     std::size_t namesInSpaceOf(std::string_view alias) const;

@@ -40,6 +40,10 @@ public:
         added = true;
         return values_[at];
     }
+    // Room for `expected` keys in all, so that adding up to them never grows the table.
+    void reserve(std::size_t expected) {
+        if (slotsFor(expected) > keys_.size()) rehash(slotsFor(expected));
+    }
     // False when the key was there already.
     bool insert(std::uint64_t key) {
         bool added = false;

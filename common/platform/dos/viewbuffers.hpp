@@ -25,9 +25,10 @@ void resizeAfresh(std::vector<T>& v, std::size_t n) {
 
 // Sorts a range that is mostly in order already, as the host order leaves the groups
 // and the DOS names of most folders: by insertion while the disorder stays small
-// (a cost in the range's length), else by a full sort.
+// (a cost in the range's length). False when it is larger: the range is then left
+// unsorted, for a sort of the caller's.
 template <typename T, typename Less>
-void sortMostlySorted(std::vector<T>& v, Less less) {
+bool sortIfMostlySorted(std::vector<T>& v, Less less) {
     std::size_t budget = 4 * v.size() + 64;
     for (std::size_t i = 1; i < v.size(); ++i) {
         const T item = v[i];
@@ -36,12 +37,18 @@ void sortMostlySorted(std::vector<T>& v, Less less) {
             v[j] = v[j - 1];
             if (--budget == 0) {
                 v[j - 1] = item;
-                std::sort(v.begin(), v.end(), less);
-                return;
+                return false;
             }
         }
         v[j] = item;
     }
+    return true;
+}
+
+// The same, a full sort where the disorder is large.
+template <typename T, typename Less>
+void sortMostlySorted(std::vector<T>& v, Less less) {
+    if (!sortIfMostlySorted(v, less)) std::sort(v.begin(), v.end(), less);
 }
 
 }  // namespace platform::dosview
