@@ -18,7 +18,8 @@
 #   - instructions per file for naming the folder (callgrind over naming-cost, which
 #     names N names in memory, counting View::finish only) at 10,000, 50,000 and
 #     100,000 names, 8.3 and long: 100,000 against 10,000 (flat or not), and the same
-#     for the one erase it makes from the named view;
+#     for the one erase it makes from the named view (a look-up among the sorted
+#     names: growing as log n, at most 1.25 times);
 #   - one Del with 100,000 maps (8.3 names, half and half, long names): the program's
 #     erase (erase-cost: the DOS erase service by the map's DOS name, view lookup and
 #     update included, timed in the process) against lstat(2) and unlink(2) of another
@@ -245,10 +246,11 @@ for kind in short long; do
     row "instructions a file naming $label names (10,000 / 50,000 / 100,000: $(IFS=/ && echo "${per_name[*]}")), 100,000 against 10,000" \
         "${per_name[2]}" "${per_name[0]}" "ratio 1.2"
     unset per_name
-    # The one erase naming-cost makes once the folder is named: flat if it costs the
-    # same whatever the folder holds.
-    row "instructions of one erase from the view of $label names (View::remove), 100,000 names against 10,000" \
-        "$(instructions remove 100000 "$kind")" "$(instructions remove 10000 "$kind")" "ratio 1.2"
+    # The one erase naming-cost makes once the folder is named: a look-up of the name
+    # among the sorted ones and nothing that grows with the folder beyond it, so at
+    # most the growth of log n, log(100,000) / log(10,000) = 1.25.
+    row "instructions of one erase from the view of $label names (View::remove), 100,000 names against 10,000 (a look-up: log n)" \
+        "$(instructions remove 100000 "$kind")" "$(instructions remove 10000 "$kind")" "ratio 1.25"
 done
 
 # --- One Del with 100,000 maps: the program's erase against the look and the unlink
