@@ -55,7 +55,12 @@ std::map<std::string, std::string> checkedView() {
     std::map<std::string, std::string> dosOf;  // host name -> DOS name
     std::map<std::string, std::string> hostBaseOfDosBase;
     const auto view = platform::dosview::current();
-    for (std::size_t i = 0; i < view->size(); ++i) {
+    for (std::size_t i = 0; i < view->slots(); ++i) {
+        if (view->gone(i)) {
+            // An erased entry is found under no name.
+            if (view->findHostName(view->hostName(i))) std::abort();
+            continue;
+        }
         const std::string host(view->hostName(i));
         const std::string dos(view->dosName(i));
         if (dos.size() > 12 || !platform::dosnames::isValid83(dos)) std::abort();
@@ -114,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Stable: the folder read afresh gives every name the same DOS name.
     platform::dosview::forget();
     const auto fresh = platform::dosview::current();
-    for (std::size_t i = 0; i < fresh->size(); ++i)
+    for (std::size_t i = 0; i < fresh->slots(); ++i)
         if (dosOf[std::string(fresh->hostName(i))] != fresh->dosName(i)) std::abort();
 
     // Changes: each byte of the input picks a name and what happens to it.
