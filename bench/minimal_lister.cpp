@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "terrain_of.hpp"
+
 namespace {
 
 const char* const DayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -56,18 +58,6 @@ std::tm today() {
 void fail(const char* what) {
     std::perror(what);
     std::exit(1);
-}
-
-// The terrain: ERAX's value where the section walk finds one, else byte 106.
-unsigned char terrainOf(const unsigned char* head, std::size_t length) {
-    std::size_t at = 0;
-    while (at + 8 < length) {
-        const std::uint32_t n = head[at + 4] | head[at + 5] << 8 | head[at + 6] << 16 | std::uint32_t{head[at + 7]} << 24;
-        if (std::memcmp(head + at, "ERAX", 4) == 0 && n >= 1) return head[at + 8];
-        if (n > length) break;
-        at += 8 + n;
-    }
-    return head[106];
 }
 
 }  // namespace

@@ -35,6 +35,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "terrain_of.hpp"
+
 namespace {
 
 constexpr std::size_t MaxEntries = 1000;
@@ -253,18 +255,6 @@ struct Row {
     long long size;
     bool hasDescription, hasImage;
 };
-
-// The terrain: ERAX's value where the section walk finds one, else byte 106.
-unsigned char terrainOf(const unsigned char* head, std::size_t length) {
-    std::size_t at = 0;
-    while (at + 8 < length) {
-        const unsigned long n = head[at + 4] | head[at + 5] << 8 | head[at + 6] << 16 | static_cast<unsigned long>(head[at + 7]) << 24;
-        if (std::memcmp(head + at, "ERAX", 4) == 0 && n >= 1) return head[at + 8];
-        if (n > length) break;
-        at += 8 + n;
-    }
-    return head[106];
-}
 
 }  // namespace
 

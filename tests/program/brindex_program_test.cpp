@@ -72,6 +72,23 @@ TEST(BrindexRedirected, ScreenModeWritesTheFileBytesToStandardOutput) {
     }
 }
 
+// Starts `program` with `sig` at its default, as from a shell in a terminal (a test
+// run in the background of a script would pass an ignored SIGINT on); -1 if it cannot.
+pid_t spawnWithSignalAtDefault(const std::string& program, char* const argv[], char* const envp[],
+                               const posix_spawn_file_actions_t& actions, int sig) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
 bool holdsHiddenTemporary(const TempDir& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         if (entry.path().filename().string().rfind(".BRINDEX.TXT~", 0) == 0) return true;
@@ -114,19 +131,9 @@ TEST(BrindexRedirected, HangUpTerminationOrAHeadlessInterruptLeavesNoTemporaryBe
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
             posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
             posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-            // The signals at their defaults, as from a shell in a terminal: a test run
-            // in the background of a script would pass an ignored SIGINT on.
-            posix_spawnattr_t attributes;
-            posix_spawnattr_init(&attributes);
-            sigset_t defaults;
-            sigemptyset(&defaults);
-            sigaddset(&defaults, sig);
-            posix_spawnattr_setsigdefault(&attributes, &defaults);
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-            pid_t pid = 0;
-            ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()), 0);
+            const pid_t pid = spawnWithSignalAtDefault(program, argv, envp.data(), actions, sig);
             posix_spawn_file_actions_destroy(&actions);
-            posix_spawnattr_destroy(&attributes);
+            ASSERT_GT(pid, 0);
             int status = 0;
             bool ended = false;
             const auto deadline = std::chrono::steady_clock::now() + ChildLimit;
@@ -179,17 +186,8 @@ pid_t spawnListingInto(const TempDir& dir, const int output[2]) {
     posix_spawn_file_actions_addclose(&actions, output[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()) != 0) pid = -1;
+    const pid_t pid = spawnWithSignalAtDefault(program, argv, envp.data(), actions, SIGINT);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     return pid;
 }
 
