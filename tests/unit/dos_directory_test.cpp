@@ -875,3 +875,50 @@ TEST_F(DosDirectoryTest, AFolderErasedFromInTheMiddleShowsWhatAFreshReadGives) {
     EXPECT_EQ(seen, listing()) << "the folder read again";
     expectSound("read again");
 }
+
+// Aliases are given as entries are asked about; whatever is asked first (an entry's
+// name, a look-up by DOS name that is there or not, one by DOS base), every entry ends
+// with the name a naming of the whole folder at once gives it, and every look-up while
+// aliases wait finds what it finds in the whole view.
+TEST(DosView, AliasesGivenOnDemandAreThoseOfAWholeNaming) {
+    std::vector<std::string> names = competingNames();
+    for (int i = 0; i < 200; ++i) names.push_back("campaign-map-" + std::to_string(10000 + i * 13) + (i % 4 ? ".pud" : ".txt"));
+    const auto build = [&names](platform::dosview::View& view) {
+        for (const std::string& name : names) view.add(name, attr::Archive);
+        view.finish();
+    };
+    platform::dosview::View whole;
+    build(whole);
+    ASSERT_FALSE(whole.findDosBase("NOSUCH"));  // gives every alias at once
+    std::vector<std::string> wholeNames;
+    for (std::size_t i = 0; i < whole.slots(); ++i) wholeNames.emplace_back(whole.dosName(i));
+    // Keys to look up: every name there, each with an extension that is not, and bases.
+    std::vector<std::string> probes;
+    for (const std::string& dos : wholeNames) {
+        probes.push_back(dos);
+        probes.push_back(dos.substr(0, dos.find('.')) + ".ZZZ");
+    }
+    probes.push_back("CAMPAI~9.PUD");
+    probes.push_back("NOSUCH~1.TXT");
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 random(seed);
+        platform::dosview::View lazy;
+        build(lazy);
+        for (int step = 0; step < 40; ++step) {
+            const std::size_t pick = random() % (wholeNames.size() + probes.size());
+            if (pick < wholeNames.size()) {
+                EXPECT_EQ(lazy.dosName(pick), wholeNames[pick]) << "seed " << seed << ", entry " << pick;
+            } else {
+                const std::string& probe = probes[pick - wholeNames.size()];
+                EXPECT_EQ(lazy.findDosName(probe), whole.findDosName(probe)) << "seed " << seed << ": " << probe;
+            }
+        }
+        if (seed % 2 == 0) {
+            EXPECT_EQ(lazy.findDosBase("MAP1"), whole.findDosBase("MAP1")) << "seed " << seed;
+        }
+        for (std::size_t i = 0; i < lazy.slots(); ++i)
+            EXPECT_EQ(lazy.dosName(i), wholeNames[i]) << "seed " << seed << ", entry " << i;
+        for (const std::string& probe : probes)
+            EXPECT_EQ(lazy.findDosName(probe), whole.findDosName(probe)) << "seed " << seed << ": " << probe;
+    }
+}

@@ -123,6 +123,14 @@ public:
         : names_(names), keys_(keys.data()), order_(order), n_(static_cast<std::uint32_t>(names.size())) {}
 
     void run() {
+        nameAllButAliases();
+        giveAll();
+    }
+
+    // Every entry named but those that wait for an alias, whose keys then tell their
+    // unit's place in the order the aliases are given in. `recordGiven`: the units
+    // given an alias base are remembered by it, for givenBase().
+    void nameAllButAliases(bool recordGiven = false) {
         setKeptNamesApart();
         sortIntoGroups();
         for (std::size_t begin = 0; begin < n_;) {
@@ -134,8 +142,36 @@ public:
         // Not needed for the aliases: their memory goes first.
         extensions_ = {};
         kept_ = {};
-        giveAliases();
-        for (std::uint32_t& k : order_) k &= ~Leaves;
+        queueAliases();
+        if (recordGiven) unitsByBase_ = PackedTable<std::uint32_t>(64);
+        recordGiven_ = recordGiven;
+        if (units_.empty()) finishOrder();
+    }
+
+    bool done() const { return nextUnit_ == units_.size(); }
+
+    void giveFor(const DosKey& waiting) {
+        std::uint32_t unit = 0;
+        std::memcpy(&unit, waiting.data() + 8, sizeof unit);
+        giveThrough(unit - 1);
+    }
+
+    void giveAll() {
+        if (!units_.empty()) giveThrough(units_.size() - 1);
+    }
+
+    std::vector<std::uint32_t> named() const {
+        std::vector<std::uint32_t> entries;
+        for (const std::uint32_t k : order_)
+            if (isNamed(keys_[k & ~Leaves])) entries.push_back(k & ~Leaves);
+        return entries;
+    }
+
+    std::vector<std::uint32_t> givenBase(std::string_view alias) const {
+        std::vector<std::uint32_t> members;
+        if (const std::uint32_t* unit = recordGiven_ ? unitsByBase_.find(packedBase(alias)) : nullptr)
+            forEachMember(units_[*unit], [&](std::uint32_t member) { members.push_back(member); });
+        return members;
     }
 
 private:
@@ -308,8 +344,10 @@ private:
         }
     }
 
-    void giveAliases() {
-        // The groups came in upper-cased order, which is byte order where names share a case.
+    // The units in the order their aliases are given: the groups came in upper-cased
+    // order, which is byte order where names share a case. Each waiting entry's key
+    // tells its unit (counted from 1, so that the key is never all zero).
+    void queueAliases() {
         sortMostlySorted(units_, [this](const Unit& a, const Unit& b) {
             const std::string_view baseA = base(a.hashEntry);
             const std::string_view baseB = base(b.hashEntry);
@@ -318,8 +356,34 @@ private:
         });
         // Room for every alias at once: the table is not grown (and copied) on the way.
         given_.reserve(given_.size() + units_.size());
-        for (const Unit& unit : units_) {
+        for (std::size_t u = 0; u < units_.size(); ++u) {
+            DosKey waiting{};
+            const auto place = static_cast<std::uint32_t>(u + 1);
+            std::memcpy(waiting.data() + 8, &place, sizeof place);
+            forEachMember(units_[u], [&](std::uint32_t member) { keys_[member] = waiting; });
+        }
+    }
+
+    template <typename Visit>
+    void forEachMember(const Unit& unit, const Visit& visit) const {
+        if (unit.begin == unit.end) {
+            visit(unit.firstMember);
+            return;
+        }
+        for (std::uint32_t k = unit.begin; k < unit.end; ++k)
+            if ((order_[k] & Leaves) == 0) visit(order_[k]);
+    }
+
+    // The aliases of the units up to `last`, in order.
+    void giveThrough(std::size_t last) {
+        if (done()) return;
+        for (; nextUnit_ <= last && nextUnit_ < units_.size(); ++nextUnit_) {
+            const Unit& unit = units_[nextUnit_];
             const std::string alias = freeAlias(base(unit.hashEntry));
+            if (recordGiven_) {
+                bool added = false;
+                unitsByBase_.at(packedBase(alias), added) = static_cast<std::uint32_t>(nextUnit_);
+            }
             if (unit.begin == unit.end) {
                 keys_[unit.firstMember] = keyWithHostExtension(alias, ext(unit.firstMember));
                 continue;
@@ -329,6 +393,12 @@ private:
                 keys_[order_[k]] = keyWithHostExtension(alias, ext(order_[k]));
             }
         }
+        if (done()) finishOrder();
+    }
+
+    // Every entry named: the order holds the entries alone.
+    void finishOrder() {
+        for (std::uint32_t& k : order_) k &= ~Leaves;
     }
 
     const HostNames names_;
@@ -339,6 +409,9 @@ private:
     PackedTable<std::uint8_t> given_;
     AliasSpaces spaces_;
     std::vector<Unit> units_;
+    std::size_t nextUnit_ = 0;
+    bool recordGiven_ = false;
+    PackedTable<std::uint32_t> unitsByBase_;  // alias base -> unit, where recorded
     ExtensionsInUse extensions_;
 };
 
@@ -350,6 +423,34 @@ bool spaceFilling(std::uint64_t taken, std::string_view alias) {
 
 void nameFolder(const HostNames& names, std::vector<DosKey>& keys, std::vector<std::uint32_t>& order) {
     FolderNaming(names, keys, order).run();
+}
+
+class PendingAliases::Naming {
+public:
+    Naming(const HostNames& names, std::vector<DosKey>& keys) : naming(names, keys, order) {}
+    std::vector<std::uint32_t> order;
+    FolderNaming naming;
+};
+
+PendingAliases::PendingAliases(const HostNames& names, std::vector<DosKey>& keys)
+    : naming_(std::make_unique<Naming>(names, keys)) {
+    naming_->naming.nameAllButAliases(true);
+}
+
+PendingAliases::~PendingAliases() = default;
+
+bool PendingAliases::done() const { return naming_->naming.done(); }
+
+void PendingAliases::giveFor(const DosKey& waiting) { naming_->naming.giveFor(waiting); }
+
+void PendingAliases::giveAll() { naming_->naming.giveAll(); }
+
+std::vector<std::uint32_t> PendingAliases::takeOrder() { return std::move(naming_->order); }
+
+std::vector<std::uint32_t> PendingAliases::named() const { return naming_->naming.named(); }
+
+std::vector<std::uint32_t> PendingAliases::givenBase(std::string_view base) const {
+    return naming_->naming.givenBase(base);
 }
 
 }  // namespace platform::dosview

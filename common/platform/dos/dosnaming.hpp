@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,41 @@ private:
 //    (the group's first host name gives it), take the first alias base that nobody
 //    has yet.
 void nameFolder(const HostNames& names, std::vector<DosKey>& keys, std::vector<std::uint32_t>& order);
+
+// The same naming with its aliases given on demand, in the order nameFolder gives them
+// (so every name is the one nameFolder gives): a large folder of long names is named
+// as far as the entries asked about. Every entry but those waiting for an alias is
+// named at once; a waiting one's key is unnamed and tells its place in the queue.
+// The names, the handles and the keys must not move while aliases are pending.
+class PendingAliases {
+public:
+    // Names the folder but its aliases; none pending when the folder needs none.
+    PendingAliases(const HostNames& names, std::vector<DosKey>& keys);
+    ~PendingAliases();
+    PendingAliases(const PendingAliases&) = delete;
+    PendingAliases& operator=(const PendingAliases&) = delete;
+
+    bool done() const;
+    // Gives aliases in order until the entry whose key `waiting` is has its name.
+    void giveFor(const DosKey& waiting);
+    void giveAll();
+    // Once done(): every entry in group order, each once, handed over (the naming
+    // is over then).
+    std::vector<std::uint32_t> takeOrder();
+    // The entries named so far, in group order.
+    std::vector<std::uint32_t> named() const;
+    // The entries given alias base `base` so far (a group's members, or one entry).
+    std::vector<std::uint32_t> givenBase(std::string_view base) const;
+
+private:
+    class Naming;
+    std::unique_ptr<Naming> naming_;
+};
+
+// Whether a key is that of an entry waiting for its alias.
+inline bool isWaiting(const DosKey& key) {
+    return key[0] == '\0' && (key[8] != '\0' || key[9] != '\0' || key[10] != '\0' || key[11] != '\0');
+}
 
 // How many hashes a level of aliases tries before a shorter prefix with a longer hash
 // is used. Bounded, so that a prefix whose alias space fills costs a few tries per name

@@ -34,7 +34,8 @@ void View::add(std::string_view name, std::uint8_t attributes) {
         named_ = false;
         return;
     }
-    // The newcomer's name is chosen among those of the entries that are there.
+    // The newcomer's name is chosen among those of the entries that are there, all named.
+    complete();
     dropGone();
     const auto at = std::lower_bound(entries_.begin(), entries_.end(), name, [this](std::uint32_t h, std::string_view want) {
         const char* rec = arena_->record(h);
@@ -280,6 +281,7 @@ void View::sortByHostName() {
 // Each entry that the earlier view of the folder holds keeps the DOS name it had there.
 void View::keepNamesOf(const View& earlier) {
     if (!earlier.sorted_) return;
+    earlier.complete();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (isNamed(dosKeys_[i])) continue;
         if (const auto there = earlier.findHostName(hostName(i)); there && isNamed(earlier.dosKeys_[*there]))
@@ -289,16 +291,42 @@ void View::keepNamesOf(const View& earlier) {
 
 void View::finish(const View* earlier) {
     if (!sorted_) sortByHostName();
+    complete();
     dropGone();
     if (earlier != nullptr) keepNamesOf(*earlier);
-    nameFolder(HostNames(*arena_, entries_), dosKeys_, byDos_);
-    // The naming leaves the index in group order, which is mostly DOS-name order too.
+    pending_ = std::make_unique<PendingAliases>(HostNames(*arena_, entries_), dosKeys_);
+    named_ = true;
+    if (pending_->done()) {
+        byDos_ = pending_->takeOrder();
+        pending_.reset();
+        sortIndex();
+        return;
+    }
+    // Until the aliases are given, the index holds the entries named already.
+    byDos_ = pending_->named();
+    const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
+        if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
+        return a < b;
+    };
+    if (!sortIfMostlySorted(byDos_, inDosOrder)) std::sort(byDos_.begin(), byDos_.end(), inDosOrder);
+}
+
+// The index of every entry, from the naming's group order, which is mostly DOS-name
+// order too.
+void View::sortIndex() const {
     const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
         if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
         return a < b;
     };
     if (!sortIfMostlySorted(byDos_, inDosOrder)) sortIndexByKeys();
-    named_ = true;
+}
+
+void View::complete() const {
+    if (!pending_) return;
+    pending_->giveAll();
+    byDos_ = pending_->takeOrder();
+    pending_.reset();
+    sortIndex();
 }
 
 // The DOS-name index sorted by a radix sort of the keys beside their entries, a byte
@@ -306,7 +334,7 @@ void View::finish(const View* earlier) {
 // out: where the DOS names are in no order of the host names (aliases), a comparison
 // sort mispredicts half its branches. Its two buffers take less than the tables the
 // naming has freed just before.
-void View::sortIndexByKeys() {
+void View::sortIndexByKeys() const {
     struct Keyed {
         std::uint64_t head;
         std::uint32_t tail, entry;
@@ -342,12 +370,28 @@ std::optional<std::size_t> View::findDosName(std::string_view canonical) const {
     return findDosKey(key);
 }
 
-std::optional<std::size_t> View::findDosKey(const DosKey& key) const {
+std::optional<std::size_t> View::findIndexed(const DosKey& key) const {
     const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
                                      [this](std::uint32_t i, const DosKey& k) { return keyLess(dosKeys_[i], k); });
     for (auto at = it; at != byDos_.end() && keyEqual(dosKeys_[*at], key); ++at)
         if (!gone(*at)) return *at;
     return std::nullopt;
+}
+
+std::optional<std::size_t> View::findDosKey(const DosKey& key) const {
+    if (const auto found = findIndexed(key); found || !pending_) return found;
+    // Not among the names given at once: an alias (which always holds a '~') given
+    // since, to the entries of one group, or one still to give.
+    const std::string_view base = keyBase(key);
+    if (base.find('~') == std::string_view::npos) return std::nullopt;
+    const std::vector<std::uint32_t> holders = pending_->givenBase(base);
+    if (!holders.empty()) {
+        for (const std::uint32_t i : holders)
+            if (keyEqual(dosKeys_[i], key) && !gone(i)) return i;
+        return std::nullopt;
+    }
+    complete();
+    return findIndexed(key);
 }
 
 std::optional<std::size_t> View::findHostName(std::string_view name) const {
@@ -363,6 +407,7 @@ std::optional<std::size_t> View::findHostName(std::string_view name) const {
 
 std::optional<std::size_t> View::findDosBase(std::string_view base) const {
     if (base.empty() || base.size() > 8) return std::nullopt;
+    complete();
     // "BASE" itself, and the names "BASE.EXT" that follow each other in the index.
     std::optional<std::size_t> first = findDosName(base);
     std::string prefix(base);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/dos/doskey.hpp"
+#include "platform/dos/dosnaming.hpp"
 #include "platform/host/hostfiles.hpp"
 
 namespace platform::dosview {
@@ -46,8 +47,11 @@ public:
     std::string_view hostName(std::size_t i) const;
     const char* hostPath(std::size_t i) const;
     std::uint8_t attr(std::size_t i) const;
-    const DosKey& dosKey(std::size_t i) const { return dosKeys_[i]; }
-    std::string_view dosName(std::size_t i) const { return keyText(dosKeys_[i]); }
+    const DosKey& dosKey(std::size_t i) const {
+        if (isWaiting(dosKeys_[i])) pending_->giveFor(dosKeys_[i]);
+        return dosKeys_[i];
+    }
+    std::string_view dosName(std::size_t i) const { return keyText(dosKey(i)); }
 
     // Positions of entries that are there (never a gone one), or nothing. By DOS name (canonical: upper-cased, trimmed); by
     // exact host name; the first entry in host order whose DOS base, or whose host base
@@ -79,9 +83,13 @@ private:
     std::uint32_t handleOf(std::size_t i) const { return entries_[i]; }
     const char* record(std::size_t i) const;
     void dropGone();
+    // The aliases still to give given, and the index made whole.
+    void complete() const;
+    std::optional<std::size_t> findIndexed(const DosKey& key) const;
+    void sortIndex() const;
     void sortByHostName();
     void sortHostKeys(std::size_t begin, std::size_t end, std::size_t depth);
-    void sortIndexByKeys();
+    void sortIndexByKeys() const;
     void keepNamesOf(const View& earlier);
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
     std::size_t namesInSpaceOf(std::string_view alias) const;
@@ -90,7 +98,12 @@ private:
     std::unique_ptr<NameArena> arena_;
     std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished
     std::vector<DosKey> dosKeys_;         // by entry once sorted; all zero: not named yet
-    std::vector<std::uint32_t> byDos_;    // entry positions, sorted by DOS key
+    // Entry positions, sorted by DOS key: of every entry, or while aliases are pending
+    // of those named at once (the others are found through their alias base).
+    mutable std::vector<std::uint32_t> byDos_;
+    // The aliases of a large folder of long names are given as entries are asked
+    // about (each the alias a whole naming gives it), which writes their keys.
+    mutable std::unique_ptr<PendingAliases> pending_;
     std::vector<std::uint32_t> gone_;     // positions of the gone entries, in the order erased
     bool sorted_ = false;
     bool named_ = false;
