@@ -1,9 +1,11 @@
-// What naming a folder costs, without the disk: N names added to a DOS view and named,
+// What naming a folder costs, without the disk: N names added to a DOS view and named
+// (every alias given),
 // then one erased and one created, as the program does on Del and on a new file.
 // Instructions per file come from callgrind:
 //
 //   valgrind --tool=callgrind --callgrind-out-file=/dev/null
-//       --toggle-collect='platform::dosview::View::finish*' naming-cost 100000 long
+//       --toggle-collect='platform::dosview::View::finish*'
+//       --toggle-collect='platform::dosview::View::findDosBase*' naming-cost 100000 long
 //   (one command line)
 //
 // naming-cost N [short|long]: N names MAP00001.PUD ... MAP50000.PUD, MAQ00001.PUD ...
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     const auto start = Clock::now();
     view.finish();
+    // Aliases are given as entries are asked about: a look-up by DOS base gives all.
+    (void)view.findDosBase("NOSUCH");
     const auto named = Clock::now();
     view.remove(nameOf(n / 2));
     const auto erased = Clock::now();

@@ -16,7 +16,8 @@
 #     that share a prefix (all aliased, one alias prefix), and both programs' times with
 #     100,000 such long names against their floors;
 #   - instructions per file for naming the folder (callgrind over naming-cost, which
-#     names N names in memory, counting View::finish only) at 10,000, 50,000 and
+#     names N names in memory, counting View::finish and the look-up that gives every
+#     alias not given yet) at 10,000, 50,000 and
 #     100,000 names, 8.3 and long: 100,000 against 10,000 (flat or not), and the same
 #     for the one erase it makes from the named view (a look-up among the sorted
 #     names: growing as log n, at most 1.25 times);
@@ -231,14 +232,18 @@ row "the same with long names sharing a prefix" "${per_map[1]}" "${per_map[0]}" 
 row "quorlan start-up (headless), 100,000 long names sharing a prefix: time, ms, against minimal-startup" \
     "${at_most[0]}" "${at_most[1]}" "ratio 1.2"
 
-# --- Naming the folder in memory: instructions per file (View::finish only).
+# --- Naming the folder in memory: instructions per file (View::finish and the aliases given after).
 say "instructions for naming ..."
-instructions() {  # FUNCTION N KIND: the instructions naming-cost spends in View::FUNCTION
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-        --toggle-collect="platform::dosview::View::$1*" "$naming_cost" "$2" "$3" 2>&1 >/dev/null |
+instructions() {  # N KIND FUNCTION...: the instructions naming-cost spends in those of View
+    local n=$1 kind=$2 toggles=() f
+    shift 2
+    for f in "$@"; do toggles+=(--toggle-collect="platform::dosview::View::$f*"); done
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "${toggles[@]}" "$naming_cost" "$n" "$kind" 2>&1 >/dev/null |
         awk '/Collected :/ { print $NF }'
 }
-instructions_per_name() { awk -v i="$(instructions finish "$1" "$2")" -v n="$1" 'BEGIN { printf "%.0f", i / n }'; }
+# The whole naming: the view named, and every alias given (naming-cost asks for one by
+# its base, which gives the aliases not given yet).
+instructions_per_name() { awk -v i="$(instructions "$1" "$2" finish findDosBase)" -v n="$1" 'BEGIN { printf "%.0f", i / n }'; }
 for kind in short long; do
     declare -a per_name=()
     for n in 10000 50000 100000; do per_name+=("$(instructions_per_name "$n" "$kind")"); done
@@ -250,7 +255,7 @@ for kind in short long; do
     # among the sorted ones and nothing that grows with the folder beyond it, so at
     # most the growth of log n, log(100,000) / log(10,000) = 1.25.
     row "instructions of one erase from the view of $label names (View::remove), 100,000 names against 10,000 (a look-up: log n)" \
-        "$(instructions remove 100000 "$kind")" "$(instructions remove 10000 "$kind")" "ratio 1.25"
+        "$(instructions 100000 "$kind" remove)" "$(instructions 10000 "$kind" remove)" "ratio 1.25"
 done
 
 # --- One Del with 100,000 maps: the program's erase against the look and the unlink

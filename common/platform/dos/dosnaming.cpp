@@ -156,7 +156,10 @@ public:
         giveThrough(unit - 1);
     }
 
+    // The rest at once: nothing asks which unit holds an alias base after that.
     void giveAll() {
+        recordGiven_ = false;
+        unitsByBase_ = PackedTable<std::uint32_t>(0);
         if (!units_.empty()) giveThrough(units_.size() - 1);
     }
 

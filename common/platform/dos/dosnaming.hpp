@@ -65,7 +65,7 @@ public:
     bool done() const;
     // Gives aliases in order until the entry whose key `waiting` is has its name.
     void giveFor(const DosKey& waiting);
-    void giveAll();
+    void giveAll();  // after which givenBase() knows no base
     // Once done(): every entry in group order, each once, handed over (the naming
     // is over then).
     std::vector<std::uint32_t> takeOrder();
