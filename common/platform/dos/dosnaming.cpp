@@ -387,14 +387,7 @@ private:
                 bool added = false;
                 unitsByBase_.at(packedBase(alias), added) = static_cast<std::uint32_t>(nextUnit_);
             }
-            if (unit.begin == unit.end) {
-                keys_[unit.firstMember] = keyWithHostExtension(alias, ext(unit.firstMember));
-                continue;
-            }
-            for (std::uint32_t k = unit.begin; k < unit.end; ++k) {
-                if ((order_[k] & Leaves) != 0) continue;
-                keys_[order_[k]] = keyWithHostExtension(alias, ext(order_[k]));
-            }
+            forEachMember(unit, [&](std::uint32_t member) { keys_[member] = keyWithHostExtension(alias, ext(member)); });
         }
         if (done()) finishOrder();
     }

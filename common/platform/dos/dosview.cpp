@@ -101,13 +101,17 @@ std::size_t View::namesInSpaceOf(std::string_view alias) const {
     return static_cast<std::size_t>(at(to) - at(from));
 }
 
+// The index's order: by DOS key, equal keys (a gone entry's and a newcomer's) by position.
+bool View::inDosOrder(std::uint32_t a, std::uint32_t b) const {
+    if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
+    return a < b;
+}
+
 // Puts a named entry into the DOS-name index.
 void View::indexNamed(std::size_t position) {
     const auto p = static_cast<std::uint32_t>(position);
-    const auto at = std::lower_bound(byDos_.begin(), byDos_.end(), p, [this](std::uint32_t i, std::uint32_t q) {
-        if (!keyEqual(dosKeys_[i], dosKeys_[q])) return keyLess(dosKeys_[i], dosKeys_[q]);
-        return i < q;
-    });
+    const auto at = std::lower_bound(byDos_.begin(), byDos_.end(), p,
+                                     [this](std::uint32_t i, std::uint32_t q) { return inDosOrder(i, q); });
     byDos_.insert(at, p);
 }
 
@@ -304,21 +308,15 @@ void View::finish(const View* earlier) {
     }
     // Until the aliases are given, the index holds the entries named already.
     byDos_ = pending_->named();
-    const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
-        if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
-        return a < b;
-    };
-    if (!sortIfMostlySorted(byDos_, inDosOrder)) std::sort(byDos_.begin(), byDos_.end(), inDosOrder);
+    const auto inOrder = [this](std::uint32_t a, std::uint32_t b) { return inDosOrder(a, b); };
+    if (!sortIfMostlySorted(byDos_, inOrder)) std::sort(byDos_.begin(), byDos_.end(), inOrder);
 }
 
 // The index of every entry, from the naming's group order, which is mostly DOS-name
 // order too.
 void View::sortIndex() const {
-    const auto inDosOrder = [this](std::uint32_t a, std::uint32_t b) {
-        if (!keyEqual(dosKeys_[a], dosKeys_[b])) return keyLess(dosKeys_[a], dosKeys_[b]);
-        return a < b;
-    };
-    if (!sortIfMostlySorted(byDos_, inDosOrder)) sortIndexByKeys();
+    const auto inOrder = [this](std::uint32_t a, std::uint32_t b) { return inDosOrder(a, b); };
+    if (!sortIfMostlySorted(byDos_, inOrder)) sortIndexByKeys();
 }
 
 void View::complete() const {

@@ -53,9 +53,9 @@ public:
     }
     std::string_view dosName(std::size_t i) const { return keyText(dosKey(i)); }
 
-    // Positions of entries that are there (never a gone one), or nothing. By DOS name (canonical: upper-cased, trimmed); by
-    // exact host name; the first entry in host order whose DOS base, or whose host base
-    // upper-cased, is the one given.
+    // Positions of entries that are there (never a gone one), or nothing. By DOS name
+    // (canonical: upper-cased, trimmed); by exact host name; the first entry in host
+    // order whose DOS base, or whose host base upper-cased, is the one given.
     std::optional<std::size_t> findDosName(std::string_view canonical) const;
     std::optional<std::size_t> findDosKey(const DosKey& key) const;
     std::optional<std::size_t> findHostName(std::string_view hostName) const;
@@ -94,6 +94,7 @@ private:
     std::optional<DosKey> keyOfNewcomer(std::string_view hostName) const;
     std::size_t namesInSpaceOf(std::string_view alias) const;
     void indexNamed(std::size_t position);
+    bool inDosOrder(std::uint32_t a, std::uint32_t b) const;
 
     std::unique_ptr<NameArena> arena_;
     std::vector<std::uint32_t> entries_;  // arena handles, in host byte order once finished
